@@ -1,0 +1,26 @@
+#include "shell/base.h"
+#include "toolkit/events.h"
+#include "toolkit/failure.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("dockel"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    tk::set_step_floor(tk::real_step_floor);
+    // A failure of the platform shows its message and ends the program.
+    tk::set_failure_handler([](const QString& message) {
+        std::fprintf(stderr, "dockel: %s\n", message.toLocal8Bit().constData());
+        QMessageBox::critical(nullptr, QStringLiteral("dockel"), message);
+    });
+
+    shell::Base& toolbar = shell::base();
+    toolbar.load();
+    toolbar.set_visible(true);
+    return QApplication::exec();
+}

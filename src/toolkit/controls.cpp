@@ -1,0 +1,142 @@
+#include "toolkit/controls.h"
+
+#include "toolkit/screen.h"
+
+#include <QMimeData>
+#include <QShortcut>
+
+namespace tk {
+
+void place(QWidget* w, twips_rect r) {
+    w->setGeometry(to_px(r.left), to_px(r.top), to_px(r.width), to_px(r.height));
+}
+
+template <class T> static T* made(T* w, const QString& name, twips_rect r) {
+    w->setObjectName(name);
+    place(w, r);
+    return w;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text, twips_rect r,
+                    button_style style) {
+    auto* b = made(new QPushButton(text, parent), name, r);
+    b->setAutoDefault(false);
+    // A graphical button is drawn by the program rather than the style; it looks
+    // like the others here and keeps the kind for later pictures.
+    b->setProperty("graphical", style == button_style::graphical);
+    return b;
+}
+
+void set_default_button(QWidget* window, QPushButton* b) {
+    b->setDefault(true);
+    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* s = new QShortcut(QKeySequence(key), window);
+        s->setContext(Qt::WindowShortcut);
+        QObject::connect(s, &QShortcut::activated, b, [b] {
+            if (b->isEnabled())
+                b->click();
+        });
+    }
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text, twips_rect r) {
+    auto* l = made(new QLabel(text, parent), name, r);
+    l->setAutoFillBackground(false);
+    return l;
+}
+
+void set_label_font(QLabel* l, const QString& family, double point_size, bool bold) {
+    QFont f = l->font();
+    // Comic Neue is the free face drawn after the named one; fontconfig picks the
+    // nearest installed face when neither is there.
+    f.setFamilies({family, QStringLiteral("Comic Neue")});
+    f.setPointSizeF(point_size);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    l->setAutoFillBackground(false);
+}
+
+QLineEdit* text_box(QWidget* parent, const QString& name, const QString& text, twips_rect r,
+                    bool password) {
+    auto* e = made(new QLineEdit(text, parent), name, r);
+    if (password) {
+        // Password mode refuses copy, cut and drag; the character is fixed to "*".
+        e->setEchoMode(QLineEdit::Password);
+        e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+        e->setContextMenuPolicy(Qt::NoContextMenu);
+    }
+    return e;
+}
+
+QPlainTextEdit* multi_line_box(QWidget* parent, const QString& name, const QString& text,
+                               twips_rect r, bool read_only, bool enabled) {
+    auto* e = made(new QPlainTextEdit(text, parent), name, r);
+    e->setReadOnly(read_only);
+    e->setEnabled(enabled);
+    e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return e;
+}
+
+QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, twips_rect r) {
+    return made(new QGroupBox(caption, parent), name, r);
+}
+
+QMimeData* ListBox::mimeData(const QList<QListWidgetItem*>& items) const {
+    QMimeData* data = QListWidget::mimeData(items);
+    QStringList texts;
+    for (const QListWidgetItem* it : items)
+        texts << it->text();
+    data->setText(texts.join(QLatin1Char('\n')));
+    return data;
+}
+
+ListBox* list(QWidget* parent, const QString& name, twips_rect r, list_options o) {
+    auto* l = made(new ListBox(parent), name, r);
+    l->setSortingEnabled(o.sorted);
+    l->setSelectionMode(o.extended_selection ? QAbstractItemView::ExtendedSelection
+                                             : QAbstractItemView::SingleSelection);
+    l->setUniformItemSizes(true);
+    if (o.columns) {
+        l->setFlow(QListView::TopToBottom);
+        l->setWrapping(true);
+        l->setResizeMode(QListView::Adjust);
+        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        l->setLayoutMode(QListView::Batched);
+    }
+    if (o.drag_out) {
+        l->setDragEnabled(true);
+        l->setDragDropMode(QAbstractItemView::DragOnly);
+    }
+    l->setAcceptDrops(false);
+    return l;
+}
+
+QStringList list_rows(const QListWidget* l) {
+    QStringList rows;
+    rows.reserve(l->count());
+    for (int k = 0; k < l->count(); ++k)
+        rows << l->item(k)->text();
+    return rows;
+}
+
+QComboBox* combo(QWidget* parent, const QString& name, const QString& text, twips_rect r,
+                 bool editable) {
+    auto* c = made(new QComboBox(parent), name, r);
+    c->setEditable(editable);
+    if (editable)
+        c->setEditText(text);
+    return c;
+}
+
+QCheckBox* check_box(QWidget* parent, const QString& name, const QString& text, twips_rect r) {
+    return made(new QCheckBox(text, parent), name, r);
+}
+
+QRadioButton* option(QWidget* parent, const QString& name, const QString& text, twips_rect r) {
+    return made(new QRadioButton(text, parent), name, r);
+}
+
+} // namespace tk

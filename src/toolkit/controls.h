@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRect>
+
+namespace tk {
+
+// Every control is created at its place in twips (left, top, width, height),
+// relative to the window or frame that holds it, and named as the window's design
+// names it, so that handlers and tests find it by that name.
+struct twips_rect {
+    int left, top, width, height;
+};
+
+// Moves and sizes a widget to a place given in twips.
+void place(QWidget* w, twips_rect r);
+
+enum class button_style { standard, graphical };
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text, twips_rect r,
+                    button_style style = button_style::standard);
+// Enter pressed anywhere in the window presses this button.
+void set_default_button(QWidget* window, QPushButton* b);
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text, twips_rect r);
+// The status label's look: right-aligned, transparent, in a named font (the nearest
+// installed one when it is missing).
+void set_label_font(QLabel* l, const QString& family, double point_size, bool bold);
+
+// A one-line text box; a password box shows every character as "*" and never
+// copies its text out.
+QLineEdit* text_box(QWidget* parent, const QString& name, const QString& text, twips_rect r,
+                    bool password = false);
+// A multi-line box with a vertical scroll bar.
+QPlainTextEdit* multi_line_box(QWidget* parent, const QString& name, const QString& text,
+                               twips_rect r, bool read_only, bool enabled);
+
+// A frame holding controls; disabling it disables everything inside.
+QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, twips_rect r);
+
+// A list box whose rows, when drag_out is set, can be dragged out as text.
+class ListBox : public QListWidget {
+    Q_OBJECT
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
+};
+
+struct list_options {
+    bool sorted = false;
+    bool extended_selection = false; // else one row selectable
+    bool columns = false;            // rows flow into further columns, horizontal scroll
+    bool drag_out = false;           // a row's text can be dragged out; nothing can be dropped
+};
+ListBox* list(QWidget* parent, const QString& name, twips_rect r, list_options options = {});
+
+// Rows of a list, in display order.
+QStringList list_rows(const QListWidget* l);
+
+// A combo box: editable with a text, or a drop-down list without typing.
+QComboBox* combo(QWidget* parent, const QString& name, const QString& text, twips_rect r,
+                 bool editable);
+
+QCheckBox* check_box(QWidget* parent, const QString& name, const QString& text, twips_rect r);
+// Option buttons that share a parent form one group: one of them is selected.
+QRadioButton* option(QWidget* parent, const QString& name, const QString& text, twips_rect r);
+
+} // namespace tk

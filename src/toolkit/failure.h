@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace tk {
+
+// One handler for failures of the platform (database, file system). The program
+// shows the platform's message and ends; nothing is retried. Tests install a
+// handler that throws so that every failure path can be observed.
+using failure_handler = std::function<void(const QString& message)>;
+
+// Installs a handler and returns the one it replaces. An empty handler restores
+// the default, which writes the message to standard error and exits with status 1.
+failure_handler set_failure_handler(failure_handler handler);
+
+// Reports a failure. Does not return: when the handler returns normally the
+// program ends with status 1 all the same.
+[[noreturn]] void fail(const QString& message);
+
+// What tests' handlers throw.
+struct failure {
+    QString message;
+};
+
+} // namespace tk

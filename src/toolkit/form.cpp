@@ -1,0 +1,186 @@
+#include "toolkit/form.h"
+
+#include "toolkit/screen.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+namespace tk {
+namespace {
+
+QList<Form*>& stack() {
+    static QList<Form*> forms;
+    return forms;
+}
+
+std::function<void(int)>& end_handler() {
+    static std::function<void(int)> handler;
+    return handler;
+}
+
+} // namespace
+
+Form::Form(QString name, QString caption, int width, int height, window_kind kind)
+    : name_(std::move(name)), design_caption_(std::move(caption)), design_width_(width),
+      design_height_(height), kind_(kind), caption_(design_caption_), width_(width),
+      height_(height) {}
+
+Form::~Form() {
+    stack().removeAll(this);
+    delete widget_.data();
+}
+
+void Form::load() {
+    if (loaded())
+        return;
+    // A window comes back in its design state at every load.
+    caption_ = design_caption_;
+    width_ = design_width_;
+    height_ = design_height_;
+    left_ = top_ = 0;
+    position_set_ = false;
+
+    Qt::WindowFlags flags = Qt::FramelessWindowHint;
+    flags |= kind_ == window_kind::toolbar ? Qt::Window : Qt::Tool;
+    auto* w = new QWidget(nullptr, flags);
+    w->setObjectName(name_);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setWindowTitle(caption_);
+    widget_ = w;
+    push_size();
+    build(w);
+
+    stack().append(this);
+    on_load();
+}
+
+void Form::unload() {
+    if (!loaded())
+        return;
+    stack().removeAll(this);
+    QWidget* w = widget_.data();
+    widget_ = nullptr;
+    w->hide();
+    // The unload may come from inside one of the form's own handlers, so the
+    // widget goes once control is back in the event loop.
+    w->deleteLater();
+    Q_EMIT unloaded();
+}
+
+QString Form::caption() {
+    load();
+    return caption_;
+}
+
+void Form::set_caption(const QString& caption) {
+    load();
+    caption_ = caption;
+    widget_->setWindowTitle(caption);
+}
+
+int Form::left() {
+    load();
+    return left_;
+}
+
+int Form::top() {
+    load();
+    return top_;
+}
+
+int Form::width() {
+    load();
+    return width_;
+}
+
+int Form::height() {
+    load();
+    return height_;
+}
+
+void Form::set_left(int twips) {
+    load();
+    left_ = twips;
+    position_set_ = true;
+    push_position();
+}
+
+void Form::set_top(int twips) {
+    load();
+    top_ = twips;
+    position_set_ = true;
+    push_position();
+}
+
+void Form::set_width(int twips) {
+    load();
+    width_ = twips;
+    push_size();
+}
+
+void Form::set_height(int twips) {
+    load();
+    height_ = twips;
+    push_size();
+}
+
+bool Form::visible() {
+    load();
+    return widget_->isVisible();
+}
+
+void Form::set_visible(bool visible) {
+    load();
+    if (visible && !widget_->isVisible())
+        widget_->show();
+    else if (!visible && widget_->isVisible())
+        widget_->hide();
+}
+
+void Form::show_modal() {
+    load();
+    if (widget_->isVisible())
+        widget_->hide();
+    widget_->setWindowModality(Qt::ApplicationModal);
+    widget_->show();
+    QEventLoop wait;
+    connect(this, &Form::unloaded, &wait, &QEventLoop::quit);
+    if (loaded())
+        wait.exec();
+}
+
+void Form::push_position() {
+    if (position_set_)
+        widget_->move(to_px(left_), to_px(top_));
+}
+
+void Form::push_size() { widget_->setFixedSize(to_px(width_), to_px(height_)); }
+
+int forms_count() { return static_cast<int>(stack().size()); }
+
+Form* forms_at(int index) {
+    return index >= 0 && index < stack().size() ? stack().at(index) : nullptr;
+}
+
+void end_program(int status) {
+    if (end_handler()) {
+        end_handler()(status);
+        return;
+    }
+    // Every window goes at once; the event loop then returns the status.
+    for (Form* f : stack())
+        if (f->widget())
+            f->widget()->hide();
+    QCoreApplication::exit(status);
+}
+
+void set_end_program_handler(std::function<void(int)> handler) {
+    end_handler() = std::move(handler);
+}
+
+void unload_all_forms() {
+    while (!stack().isEmpty())
+        stack().last()->unload();
+}
+
+} // namespace tk

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QSize>
+
+#include <functional>
+
+namespace tk {
+
+// The logical dots per inch used to turn twips into pixels: the screen's own
+// unless a test has set one.
+double dpi();
+
+// Twips to pixels and back, px = round(twips x dpi / 1440).
+int to_px(int twips);
+int to_twips(int px);
+
+// The screen that holds the toolbar, in twips. Read through one seam so that
+// tests can set it and change it between the steps of a slide.
+int screen_width();
+int screen_height();
+
+// Tests: replace the screen's size (called at every read) and the dpi.
+// An empty function restores the real screen; a dpi of 0 restores the real one.
+void set_screen_source(std::function<QSize()> twips_size);
+void set_dpi_override(double dpi);
+
+} // namespace tk

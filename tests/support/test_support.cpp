@@ -1,0 +1,54 @@
+#include "test_support.h"
+
+#include "toolkit/events.h"
+#include "toolkit/form.h"
+#include "toolkit/screen.h"
+
+namespace test {
+
+TestScreen::TestScreen(int width_twips, int height_twips) : size_(width_twips, height_twips) {
+    tk::set_screen_source([this] { return size_; });
+    tk::set_step_floor(std::chrono::microseconds{0});
+    tk::set_end_program_handler([this](int status) { end_status = status; });
+}
+
+TestScreen::~TestScreen() {
+    tk::set_screen_source({});
+    tk::set_end_program_handler({});
+}
+
+void TestScreen::resize(int width_twips, int height_twips) { size_ = {width_twips, height_twips}; }
+
+StepRecorder::StepRecorder() {
+    tk::set_step_observer([this] {
+        tk::Form* f = tk::forms_at(tk::forms_count() - 1);
+        steps.append({f ? f->name() : QString(), f ? f->left() : 0, f ? f->top() : 0,
+                      f ? f->visible() : false, tk::forms_count()});
+        if (on_step)
+            on_step(static_cast<int>(steps.size()) - 1);
+    });
+}
+
+StepRecorder::~StepRecorder() { tk::set_step_observer({}); }
+
+QList<step> StepRecorder::of(const QString& form) const {
+    QList<step> out;
+    for (const step& s : steps)
+        if (s.form == form)
+            out.append(s);
+    return out;
+}
+
+ThrowingFailures::ThrowingFailures()
+    : previous_(tk::set_failure_handler([](const QString& m) { throw tk::failure{m}; })) {}
+
+ThrowingFailures::~ThrowingFailures() { tk::set_failure_handler(previous_); }
+
+QStringList stack_names() {
+    QStringList names;
+    for (int k = 0; k < tk::forms_count(); ++k)
+        names << tk::forms_at(k)->name();
+    return names;
+}
+
+} // namespace test

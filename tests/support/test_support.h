@@ -1,0 +1,78 @@
+#pragma once
+
+// Small fixtures shared by the tests: a screen of a chosen size, a recorder of
+// the steps of a slide, and failures that throw instead of ending the program.
+
+#include "toolkit/failure.h"
+
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+namespace tk {
+class Form;
+}
+
+namespace test {
+
+// Sets the screen's size in twips for the lifetime of the object, with no step
+// floor and no end of the program; restores the real screen afterwards.
+class TestScreen {
+public:
+    explicit TestScreen(int width_twips = 28800, int height_twips = 16200);
+    ~TestScreen();
+    TestScreen(const TestScreen&) = delete;
+    TestScreen& operator=(const TestScreen&) = delete;
+
+    void resize(int width_twips, int height_twips);
+    int width() const { return size_.width(); }
+    int height() const { return size_.height(); }
+    // The status the program asked to end with, or -1.
+    int end_status = -1;
+
+private:
+    QSize size_;
+};
+
+// One written step of a slide: the newest window (the one that moves) and its place.
+struct step {
+    QString form;
+    int left;
+    int top;
+    bool visible;
+    int count; // windows in the stack at that step
+};
+
+// Records every step of every slide while it lives; `on_step` may act between
+// steps (change the screen, say).
+class StepRecorder {
+public:
+    StepRecorder();
+    ~StepRecorder();
+    StepRecorder(const StepRecorder&) = delete;
+    StepRecorder& operator=(const StepRecorder&) = delete;
+
+    QList<step> steps;
+    std::function<void(int index)> on_step;
+    // The steps that moved the given window.
+    QList<step> of(const QString& form) const;
+};
+
+// Failures throw tk::failure while the object lives.
+class ThrowingFailures {
+public:
+    ThrowingFailures();
+    ~ThrowingFailures();
+    ThrowingFailures(const ThrowingFailures&) = delete;
+    ThrowingFailures& operator=(const ThrowingFailures&) = delete;
+
+private:
+    tk::failure_handler previous_;
+};
+
+// The names of the loaded windows, oldest first.
+QStringList stack_names();
+
+} // namespace test
