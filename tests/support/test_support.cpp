@@ -44,6 +44,16 @@ ThrowingFailures::ThrowingFailures()
 
 ThrowingFailures::~ThrowingFailures() { tk::set_failure_handler(previous_); }
 
+StandIn::StandIn(const QString& name, int width, int height, std::function<void()> on_load,
+                 tk::window_kind kind)
+    : tk::Form(name, name, width, height, kind), load_handler(std::move(on_load)) {}
+
+void StandIn::on_load() {
+    ++loads;
+    if (load_handler)
+        load_handler();
+}
+
 QStringList stack_names() {
     QStringList names;
     for (int k = 0; k < tk::forms_count(); ++k)

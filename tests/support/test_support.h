@@ -4,16 +4,13 @@
 // the steps of a slide, and failures that throw instead of ending the program.
 
 #include "toolkit/failure.h"
+#include "toolkit/form.h"
 
 #include <QList>
 #include <QSize>
 #include <QString>
 
 #include <functional>
-
-namespace tk {
-class Form;
-}
 
 namespace test {
 
@@ -70,6 +67,20 @@ public:
 
 private:
     tk::failure_handler previous_;
+};
+
+// A window of a given size whose Load handler is a test's function (a slide
+// routine, say); it counts its loads.
+class StandIn : public tk::Form {
+public:
+    StandIn(const QString& name, int width, int height, std::function<void()> on_load = {},
+            tk::window_kind kind = tk::window_kind::tool);
+    int loads = 0;
+    std::function<void()> load_handler;
+
+protected:
+    void build(QWidget*) override {}
+    void on_load() override;
 };
 
 // The names of the loaded windows, oldest first.

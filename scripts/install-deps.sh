@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing dockel need.
+# Only what is missing is installed; sudo is used when not run as root.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev libqt6sql6-sqlite libgl-dev libsodium-dev
+  libsqlite3-dev sqlite3
+  fonts-dejavu-core fonts-comic-neue
+  xvfb openbox xdotool x11-utils imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+if [ "${DOCKEL_APT_UPDATED:-0}" != 1 ]; then
+  "${sudo[@]}" apt-get update
+fi
+"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
