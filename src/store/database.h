@@ -13,6 +13,9 @@ namespace store {
 struct db_settings {
     QString provider;
     QString path;
+    // How long an operation waits for another program's lock on the file
+    // before it fails (SQLite). Tests shorten it.
+    int busy_timeout_ms = 5000;
 };
 db_settings& settings();
 db_settings build_settings();
@@ -45,6 +48,9 @@ public:
     // Binds the values in order and runs the statement; a failure goes to the
     // failure handler.
     void run(QSqlQuery& query, const QVariantList& values);
+    // Moves a run statement to its next row: false at its end; a failure while
+    // stepping goes to the failure handler.
+    bool fetch(QSqlQuery& query);
 
 private:
     QString name_;

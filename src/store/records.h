@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <QtTypes>
+#include <QtGlobal> // qint16 (QtTypes is Qt 6.5 and later)
 
 namespace store {
 

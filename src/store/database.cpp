@@ -1,0 +1,193 @@
+#include "store/database.h"
+
+#include "store/fixed_text.h"
+#include "toolkit/failure.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QUrl>
+#include <QVariant>
+
+namespace store {
+
+db_settings build_settings() {
+    return {QString::fromUtf8(DOCKEL_DB_PROVIDER), QString::fromUtf8(DOCKEL_DB_PATH)};
+}
+
+db_settings& settings() {
+    static db_settings current = build_settings();
+    return current;
+}
+
+namespace sql {
+const QString q_comptes = QStringLiteral("SELECT loggin, pwd FROM compte");
+const QString q_insert_compte = QStringLiteral("INSERT INTO compte (loggin, pwd) VALUES (?, ?)");
+const QString q_delete_compte = QStringLiteral("DELETE FROM compte WHERE loggin = ?");
+const QString q_update_pwd = QStringLiteral("UPDATE compte SET pwd = ? WHERE loggin = ?");
+const QString q_acces =
+    QStringLiteral("SELECT loggin, psd, ftpa, contacta FROM acceder WHERE loggin = ?");
+const QString q_ftp = QStringLiteral("SELECT log, adress, mdp, port, nom FROM ftp WHERE loggin = ?");
+const QString q_contact =
+    QStringLiteral("SELECT num, nom, prenom, adress, cp, ville FROM contact WHERE loggin = ?");
+} // namespace sql
+
+namespace {
+
+const QString sqlite = QStringLiteral("QSQLITE");
+
+QString unique_name() {
+    static quint64 next = 0;
+    return QStringLiteral("dockel-store-%1").arg(++next);
+}
+
+// SQLite: a `file:` URI with mode=rw opens read-write and never creates the
+// file; the URI is percent-encoded so that '?', '#' and '%' in the path stay
+// part of the name. The journal mode is left at the file's own (rollback for
+// every file the tool makes), never switched to WAL.
+void configure(QSqlDatabase& db, const QString& provider, const QString& path, int busy_ms) {
+    if (provider == sqlite) {
+        const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+        db.setDatabaseName(url.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busy_ms));
+    } else {
+        db.setDatabaseName(path);
+    }
+}
+
+// Closes and forgets a connection; every handle on it must be gone first.
+void give_up(const QString& name) {
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+connection::connection() : name_(unique_name()) {
+    const db_settings& s = settings();
+    QString message;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(s.provider, name_);
+        if (!db.isValid())
+            message = db.lastError().text();
+        else if (s.path.isEmpty())
+            message = QStringLiteral("no database path is configured");
+        else {
+            configure(db, s.provider, s.path, s.busy_timeout_ms);
+            if (!db.open())
+                message = db.lastError().text();
+        }
+    }
+    if (!message.isNull()) {
+        // The destructor will not run: give the connection up here.
+        give_up(name_);
+        tk::fail(message.isEmpty() ? QStringLiteral("the database could not be opened") : message);
+    }
+}
+
+connection::~connection() { give_up(name_); }
+
+QSqlQuery connection::prepare(const QString& statement) {
+    QSqlQuery query(QSqlDatabase::database(name_, false));
+    query.setForwardOnly(true);
+    if (!query.prepare(statement))
+        tk::fail(query.lastError().text());
+    return query;
+}
+
+void connection::run(QSqlQuery& query, const QVariantList& values) {
+    for (qsizetype k = 0; k < values.size(); ++k)
+        query.bindValue(static_cast<int>(k), values.at(k));
+    if (!query.exec())
+        tk::fail(query.lastError().text());
+}
+
+bool connection::fetch(QSqlQuery& query) {
+    if (query.next())
+        return true;
+    if (query.lastError().isValid())
+        tk::fail(query.lastError().text());
+    return false;
+}
+
+namespace {
+
+// One write on a connection of its own; returns the rows it changed.
+int write(const QString& statement, const QVariantList& values) {
+    connection c;
+    QSqlQuery q = c.prepare(statement);
+    c.run(q, values);
+    return q.numRowsAffected();
+}
+
+} // namespace
+
+// Logins are bound in their 50-unit form, so every row the program writes is
+// found again by equality; the form is unchanged for a login already in it.
+void insert_compte(const QString& login, const QString& verifier) {
+    write(sql::q_insert_compte, {fixed(login, login_width), verifier});
+}
+
+int delete_compte(const QString& login) {
+    return write(sql::q_delete_compte, {fixed(login, login_width)});
+}
+
+int update_pwd(const QString& verifier, const QString& login) {
+    return write(sql::q_update_pwd, {verifier, fixed(login, login_width)});
+}
+
+QStringList schema() {
+    return {
+        QStringLiteral("CREATE TABLE compte (loggin TEXT NOT NULL, pwd TEXT NOT NULL)"),
+        QStringLiteral("CREATE TABLE acceder (loggin TEXT, psd TEXT, ftpa INTEGER, contacta INTEGER)"),
+        QStringLiteral("CREATE TABLE ftp (loggin TEXT, log TEXT, adress TEXT, mdp TEXT, port INTEGER, "
+                       "nom TEXT)"),
+        QStringLiteral("CREATE TABLE contact (loggin TEXT, num INTEGER, nom TEXT, prenom TEXT, "
+                       "adress TEXT, cp TEXT, ville TEXT)"),
+    };
+}
+
+QString create_database(const QString& path) {
+    {
+        // NewOnly is open(O_CREAT | O_EXCL): an existing file is never touched.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return QStringLiteral("%1: %2").arg(path, file.errorString());
+    }
+    const QString name = unique_name();
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(sqlite, name);
+        configure(db, sqlite, path, settings().busy_timeout_ms);
+        if (!db.isValid() || !db.open()) {
+            error = db.lastError().text();
+        } else if (!db.transaction()) {
+            error = db.lastError().text();
+        } else {
+            for (const QString& statement : schema()) {
+                QSqlQuery q(db);
+                if (!q.exec(statement)) {
+                    error = q.lastError().text();
+                    break;
+                }
+            }
+            if (error.isNull() && !db.commit())
+                error = db.lastError().text();
+            if (!error.isNull())
+                db.rollback();
+        }
+    }
+    give_up(name);
+    if (!error.isNull()) {
+        QFile::remove(path); // the empty file is ours: leave nothing half made
+        return error.isEmpty() ? QStringLiteral("%1: the database could not be created").arg(path)
+                               : error;
+    }
+    return QString();
+}
+
+} // namespace store
