@@ -1,0 +1,92 @@
+// The Login panel's buttons that act on the rows selected in List: Unlog,
+// Delete and Change Password.
+
+#include "login/changepwd.h"
+#include "login/logguer.h"
+#include "store/database.h"
+#include "store/fixed_text.h"
+#include "store/loads.h"
+#include "store/tables.h"
+
+namespace login {
+namespace {
+
+int selected_count(const QListWidget* l) {
+    int n = 0;
+    for (int r = 0; r < l->count(); ++r)
+        if (l->item(r)->isSelected())
+            ++n;
+    return n;
+}
+
+} // namespace
+
+void Logguer::unlog() {
+    int n = selected_count(list_);
+    if (n == 0)
+        return;
+    // The list keeps its rows and selection until the refill at the end, so both
+    // passes read the selection of the moment of the click.
+    for (int r = 0; r < list_->count(); ++r) {
+        if (!list_->item(r)->isSelected())
+            continue;
+        const int k = store::find_by_login(store::tab_actif, list_->item(r)->text());
+        if (k != store::none) {
+            store::tab_actif.remove(k);
+            --n;
+        }
+    }
+    store::load_actif_data();
+    if (n > 0) {
+        for (int r = 0; r < list_->count(); ++r) {
+            if (!list_->item(r)->isSelected())
+                continue;
+            const int k = store::find_by_psd(store::tab_acces, list_->item(r)->text());
+            if (k != store::none)
+                store::tab_acces.remove(k);
+        }
+    }
+    fill_account_list();
+}
+
+void Logguer::delete_selected() {
+    int n = selected_count(list_);
+    if (n == 0)
+        return;
+    const QString public_row = store::fixed(QStringLiteral(" Public"), store::login_width);
+    for (int r = 0; n > 0 && r < list_->count(); ++r) {
+        const QListWidgetItem* row = list_->item(r);
+        if (!row->isSelected() || row->text() == public_row)
+            continue;
+        const int k = store::find_by_login(store::tab_actif, row->text());
+        if (k != store::none) {
+            delete_compte(k);
+            store::tab_actif.remove(k);
+            --n;
+        }
+    }
+    store::load_actif_data();
+    fill_account_list();
+    lbl_AA_->setText(QStringLiteral("Account Deleted"));
+}
+
+void Logguer::delete_compte(int k) { store::delete_compte(store::tab_actif.row(k).loggin); }
+
+void Logguer::change_password() {
+    if (list_->count() == 0)
+        return;
+    Changepwd& dialog = changepwd();
+    for (int r = 0; r < list_->count(); ++r)
+        if (list_->item(r)->isSelected())
+            dialog.i = r;
+    // Nothing selected and the list shorter than when i was stored: there is no
+    // row to work on, so nothing opens, as with an empty list.
+    if (dialog.i >= list_->count())
+        return;
+    lbl_AA_->setText(list_->item(dialog.i)->text());
+    dialog.load();
+    dialog.set_visible(false);
+    dialog.show_modal();
+}
+
+} // namespace login
