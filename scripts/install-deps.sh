@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite libgl-dev libsodium-dev
   libsqlite3-dev sqlite3
-  fonts-dejavu-core fonts-comic-neue
+  fonts-dejavu-core fonts-liberation2 fonts-comic-neue libxcb1-dev
   xvfb openbox xdotool x11-utils imagemagick
 )
 

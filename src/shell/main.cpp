@@ -1,6 +1,7 @@
 #include "shell/base.h"
 #include "toolkit/events.h"
 #include "toolkit/failure.h"
+#include "toolkit/program_font.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("dockel"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    tk::use_program_font();
     tk::set_step_floor(tk::real_step_floor);
     // A failure of the platform shows its message and ends the program.
     tk::set_failure_handler([](const QString& message) {

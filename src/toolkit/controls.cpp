@@ -98,6 +98,11 @@ ListBox* list(QWidget* parent, const QString& name, twips_rect r, list_options o
     l->setSelectionMode(o.extended_selection ? QAbstractItemView::ExtendedSelection
                                              : QAbstractItemView::SingleSelection);
     l->setUniformItemSizes(true);
+    // A list of rows shows no horizontal scroll bar: rows are cut at its edge.
+    if (!o.columns)
+        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Row texts are shown as they are, trailing spaces included, never elided.
+    l->setTextElideMode(Qt::ElideNone);
     if (o.columns) {
         l->setFlow(QListView::TopToBottom);
         l->setWrapping(true);

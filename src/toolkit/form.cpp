@@ -1,6 +1,7 @@
 #include "toolkit/form.h"
 
 #include "toolkit/screen.h"
+#include "toolkit/window_hints.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -131,8 +132,11 @@ bool Form::visible() {
 
 void Form::set_visible(bool visible) {
     load();
-    if (visible && !widget_->isVisible())
+    if (visible && !widget_->isVisible()) {
+        if (kind_ == window_kind::tool)
+            keep_off_taskbar(widget_);
         widget_->show();
+    }
     else if (!visible && widget_->isVisible())
         widget_->hide();
 }
@@ -142,7 +146,7 @@ void Form::show_modal() {
     if (widget_->isVisible())
         widget_->hide();
     widget_->setWindowModality(Qt::ApplicationModal);
-    widget_->show();
+    set_visible(true);
     QEventLoop wait;
     connect(this, &Form::unloaded, &wait, &QEventLoop::quit);
     if (loaded())
