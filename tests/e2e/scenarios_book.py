@@ -1,0 +1,3 @@
+"""stub"""
+ALL = []
+PLACES = []

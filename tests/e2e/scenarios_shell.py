@@ -1,0 +1,170 @@
+"""The toolbar and the slides: what a person sees of the shell."""
+
+import os
+import time
+
+from app import check
+from desktop import Failure
+
+PANEL_OF = {"Login": "Login", "Adress Book": "Address Book", "FTP": "FTP"}
+
+
+def missing_database(ctx):
+    """No database file: the program shows the database's message, ends with a
+    non-zero status once it is dismissed, and creates no file."""
+    if os.path.exists(ctx.db.path):
+        os.remove(ctx.db.path)
+    p = ctx.program(expect_toolbar=False)
+    box = ctx.desktop.wait_on_any_window(p.proc.pid)
+    check("Base" not in p.windows(), "the toolbar shows without a database")
+    p.shot("missing_database")
+    ctx.desktop.activate(box)
+    ctx.desktop.key("Return")
+    status = p.wait_exit(10)
+    check(status != 0, "the program ended with status 0 without its database")
+    check(not os.path.exists(ctx.db.path), "the program created %s" % ctx.db.path)
+
+
+def toolbar_at_start(ctx):
+    ctx.db.create()
+    p = ctx.program()
+    p.expect_windows("Base")
+    p.expect_at("Base")
+    check(p.taskbar_entries() == ["Base"], "task-bar entries %s" % p.taskbar_entries())
+    p.shot("toolbar_at_start")
+    p.exit()
+
+
+def each_panel_opens_and_closes(ctx):
+    ctx.db.create()
+    p = ctx.program()
+    for button, caption in PANEL_OF.items():
+        p.open_panel(button, caption)
+        p.expect_windows("Base", caption)
+        check(p.taskbar_entries() == ["Base"], "task-bar entries %s" % p.taskbar_entries())
+        p.shot("panel_" + caption.replace(" ", "_"))
+        p.toolbar_press(button)
+        p.wait_gone(caption)
+        p.expect_windows("Base")
+    p.shot("each_panel_opens_and_closes")
+    p.exit()
+
+
+def panels_swap(ctx):
+    ctx.db.create()
+    p = ctx.program()
+    # (button pressed, the panel then open)
+    steps = [("FTP", "FTP"), ("Login", "Login"), ("Adress Book", "Address Book"),
+             ("FTP", "FTP"), ("FTP", None), ("Adress Book", "Address Book")]
+    for button, caption in steps:
+        p.toolbar_press(button)
+        if caption:
+            p.expect_at(caption)
+            p.expect_windows("Base", caption)
+        else:
+            p.expect_windows("Base")
+    p.shot("panels_swap")
+    p.exit()
+
+
+def sample_moves(ctx, p, caption, until_gone, seconds=10):
+    """Positions of a window taken as fast as possible: [(time, x, y)]."""
+    wid = p.wait_for(caption)
+    seen, deadline = [], time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        g = ctx.desktop.geometry(wid)
+        if g is None:
+            if until_gone:
+                break
+            continue
+        seen.append((time.monotonic(), g[0], g[1]))
+        if not until_gone and len(seen) > 5 and len({s[1] for s in seen[-5:]}) == 1:
+            break
+    return seen
+
+
+def close_slide_is_visible(ctx):
+    """Closing the Login panel slides it right over several frames, not at once."""
+    ctx.db.create()
+    p = ctx.program()
+    p.toolbar_press("Login")
+    x0 = ctx.desktop.geometry(p.expect_at("Login"))[0]
+    t0 = time.monotonic()
+    p.toolbar_press("Login")
+    seen = sample_moves(ctx, p, "Login", until_gone=True)
+    gone = time.monotonic()
+    xs = [s[1] for s in seen]
+    moving = [s for s in seen if s[1] != x0]
+    check(len(set(xs)) >= 4, "the panel was seen at only %s while closing" % sorted(set(xs)))
+    check(xs == sorted(xs), "the panel moved left while closing: %s" % xs)
+    check(len({s[2] for s in seen}) == 1, "the panel moved up or down while closing")
+    check(moving and gone - t0 > 0.05,
+          "the panel closed in %.0f ms, not a perceptible moment" % ((gone - t0) * 1000))
+    print("    closing slide: %d samples, x %d..%d, %.0f ms from the press to its end"
+          % (len(seen), min(xs), max(xs), (gone - t0) * 1000))
+    p.shot("close_slide_is_visible")
+    p.exit()
+
+
+def slide_in_ends_in_place_under_the_wm(ctx):
+    """Openbox keeps a tenth of a window on the screen when a program moves it:
+    the panels' slide-in starts wholly beyond the right edge, and must still end
+    at its place."""
+    ctx.db.create()
+    p = ctx.program()
+    for button, caption in PANEL_OF.items():
+        p.toolbar_press(button)
+        seen = sample_moves(ctx, p, caption, until_gone=False)
+        want = p.expect_at(caption) and ctx.screen.place(caption)
+        xs = [s[1] for s in seen]
+        check(xs == sorted(xs, reverse=True), "%s moved right while opening: %s" % (caption, xs))
+        right = ctx.desktop.width - max(xs)
+        print("    %s: first seen at x %d (%d px on screen), ends at x %d" %
+              (caption, max(xs), right, want[0]))
+        p.toolbar_press(button)
+        p.wait_gone(caption)
+    p.shot("slide_in_ends_in_place_under_the_wm")
+    p.exit()
+
+
+def rapid_presses(ctx):
+    """Presses faster than the slides leave at most one panel open, at its place,
+    and each press counts: the state is the one the presses lead to one by one."""
+    ctx.db.create()
+    p = ctx.program()
+    sequences = [
+        ["Login"] * 5,
+        ["Login"] * 4,
+        ["FTP", "Login", "Adress Book", "FTP", "Login", "Login"],
+        ["Adress Book", "Adress Book", "FTP", "Adress Book", "Login", "FTP", "FTP"],
+    ]
+    for seq in sequences:
+        open_before = p.open_panels()
+        state = open_before[0] if open_before else None
+        argv = ["xdotool"]
+        for button in seq:
+            x, y = ctx.screen.control(p.origin("Base"), "Base", button)
+            argv += ["mousemove", str(x), str(y), "click", "1", "sleep", "0.03"]
+            state = None if state == PANEL_OF[button] else PANEL_OF[button]
+        ctx.desktop.run(argv)
+        # The last presses may still wait behind a slide: wait for the end state.
+        p.wait_windows(*(["Base", state] if state else ["Base"]))
+        if state:
+            p.expect_at(state)
+    p.shot("rapid_presses")
+    p.exit()
+
+
+def exit_at_start(ctx):
+    ctx.db.create()
+    p = ctx.program()
+    took = p.exit()
+    check(took < 5, "Exit took %.1f s" % took)
+
+
+ALL = [missing_database, toolbar_at_start, each_panel_opens_and_closes, panels_swap,
+       close_slide_is_visible, slide_in_ends_in_place_under_the_wm, rapid_presses,
+       exit_at_start]
+PLACES = [toolbar_at_start, each_panel_opens_and_closes]
+
+__all__ = ["ALL", "PLACES", "Failure"]
