@@ -1,0 +1,266 @@
+#include "files/posix_file_system.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cstring>
+
+#include <dirent.h>
+#include <mntent.h>
+#include <sys/stat.h>
+
+namespace files {
+namespace {
+
+// File systems that hold the kernel's or the system's objects, never the user's
+// files. Memory file systems (tmpfs, ramfs) are kept: /tmp holds files.
+bool pseudo_type(const QByteArray& type) {
+    static const char* const types[] = {
+        "proc",      "sysfs",     "cgroup",     "cgroup2",  "devpts",     "devtmpfs",
+        "securityfs", "debugfs",  "tracefs",    "pstore",   "bpf",        "mqueue",
+        "hugetlbfs", "configfs",  "fusectl",    "binfmt_misc", "autofs",  "efivarfs",
+        "rpc_pipefs", "nsfs",     "selinuxfs",  "nfsd",     "fuse.gvfsd-fuse", "fuse.portal"};
+    return std::any_of(std::begin(types), std::end(types),
+                       [&](const char* t) { return type == t; });
+}
+
+bool under(const QByteArray& path, const char* tree) {
+    const qsizetype n = static_cast<qsizetype>(std::strlen(tree));
+    return path.startsWith(tree) && (path.size() == n || path.at(n) == '/');
+}
+
+// Mounts inside these trees belong to the system. Removable media mounted by
+// the desktop under /run/media are the user's.
+bool system_tree(const QByteArray& path) {
+    if (under(path, "/run"))
+        return !under(path, "/run/media");
+    return under(path, "/proc") || under(path, "/sys") || under(path, "/dev") ||
+           under(path, "/snap");
+}
+
+QList<Mount> read_mount_table() {
+    QList<Mount> mounts;
+    FILE* table = setmntent("/proc/self/mounts", "r");
+    if (!table)
+        return mounts;
+    while (const mntent* m = getmntent(table))
+        mounts.append({QByteArray(m->mnt_dir), QByteArray(m->mnt_type)});
+    endmntent(table);
+    return mounts;
+}
+
+// A name from disk as text, or nothing when the text would not give back the
+// same bytes (invalid UTF-8, an encoded surrogate).
+std::optional<QString> decode(const char* name, size_t length) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+    if (std::all_of(bytes, bytes + length, [](unsigned char c) { return c < 0x80; }))
+        return QString::fromLatin1(name, static_cast<qsizetype>(length));
+    const QByteArrayView raw(name, static_cast<qsizetype>(length));
+    // A leading byte-order mark is part of the name, not a mark to drop.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8.decode(raw);
+    if (utf8.hasError() || text.toUtf8() != raw)
+        return std::nullopt;
+    return text;
+}
+
+// Appends one part of a drive-letter path as host bytes; false when no listed
+// name could be this part.
+bool append_part(QByteArray& out, QStringView part) {
+    out.append('/');
+    bool ascii = true;
+    for (QChar c : part) {
+        const char16_t u = c.unicode();
+        if (u == u'/' || u == 0)
+            return false;
+        ascii = ascii && u < 0x80;
+    }
+    if (ascii) {
+        for (QChar c : part)
+            out.append(static_cast<char>(c.unicode()));
+        return true;
+    }
+    const QByteArray bytes = part.toUtf8();
+    if (QString::fromUtf8(bytes) != part) // an unpaired surrogate
+        return false;
+    out.append(bytes);
+    return true;
+}
+
+} // namespace
+
+QList<Drive> drives_from_mounts(const QList<Mount>& mounts) {
+    QList<Mount> kept;
+    for (const Mount& m : mounts) {
+        kept.removeIf([&](const Mount& k) { return k.path == m.path; });
+        kept.append(m);
+    }
+    QList<QByteArray> others;
+    for (const Mount& m : kept) {
+        if (m.path == "/" || pseudo_type(m.type) || system_tree(m.path))
+            continue;
+        struct stat st;
+        if (::stat(m.path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue; // a file bind-mounted over a file, or gone since
+        others.append(m.path);
+    }
+    std::sort(others.begin(), others.end());
+    QList<Drive> drives{{QLatin1Char('c'), QByteArrayLiteral("/")}};
+    char16_t letter = u'd';
+    for (const QByteArray& path : others) {
+        if (letter > u'z')
+            break;
+        drives.append({QChar(letter++), path});
+    }
+    return drives;
+}
+
+PosixFileSystem::PosixFileSystem()
+    : drives_(drives_from_mounts(read_mount_table())), from_mounts_(true) {}
+
+PosixFileSystem::PosixFileSystem(QList<Drive> drives, QChar current)
+    : drives_(std::move(drives)), from_mounts_(false), current_(current.toLower()) {
+    for (Drive& d : drives_)
+        d.letter = d.letter.toLower();
+}
+
+const Drive* PosixFileSystem::drive_of(QChar letter) const {
+    const QChar l = letter.toLower();
+    for (const Drive& d : drives_)
+        if (d.letter == l)
+            return &d;
+    return nullptr;
+}
+
+QString PosixFileSystem::drive_text(const Drive& d) {
+    return d.letter + QLatin1String(": [") + QFile::decodeName(d.path) + QLatin1Char(']');
+}
+
+std::optional<QByteArray> PosixFileSystem::translate(const QString& path) const {
+    if (path.size() < 2 || path.at(1) != QLatin1Char(':'))
+        return std::nullopt;
+    const Drive* d = drive_of(path.at(0));
+    if (!d)
+        return std::nullopt;
+    QByteArray out = d->path;
+    while (out.endsWith('/'))
+        out.chop(1);
+    const qsizetype base = out.size(); // ".." stops here
+    const QStringView rest = QStringView(path).mid(2);
+    if (!rest.isEmpty()) {
+        if (rest.front() != QLatin1Char('\\'))
+            return std::nullopt; // "c:a" would mean the drive's own current folder
+        qsizetype at = 1;
+        while (at < rest.size()) {
+            qsizetype end = rest.indexOf(QLatin1Char('\\'), at);
+            if (end < 0)
+                end = rest.size();
+            const QStringView part = rest.mid(at, end - at);
+            if (part.isEmpty())
+                return std::nullopt;
+            if (part == QLatin1String("..")) {
+                const qsizetype slash = out.lastIndexOf('/');
+                out.truncate(slash < base ? base : slash);
+            } else if (part != QLatin1String(".") && !append_part(out, part)) {
+                return std::nullopt;
+            }
+            at = end + 1;
+        }
+    }
+    if (out.isEmpty())
+        out = QByteArrayLiteral("/");
+    return out;
+}
+
+QStringList PosixFileSystem::list(const QString& folder, listing kind) {
+    const std::optional<QByteArray> host = translate(folder);
+    if (!host)
+        return {};
+    DIR* dir = ::opendir(host->constData());
+    if (!dir)
+        return {};
+    const int fd = ::dirfd(dir);
+    QStringList names;
+    while (const dirent* e = ::readdir(dir)) {
+        const char* n = e->d_name;
+        const size_t length = std::strlen(n);
+        if (n[0] == '.') {
+            const bool dots = length == 1 || (length == 2 && n[1] == '.');
+            if (dots && kind == listing::folders_and_files)
+                names.append(QString::fromLatin1(n, static_cast<qsizetype>(length)));
+            continue; // every other dot-name is hidden
+        }
+        if (std::memchr(n, '\\', length))
+            continue;
+        unsigned char type = e->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(fd, n, &st, 0) != 0)
+                continue; // a link that leads nowhere, or gone since
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == DT_DIR ? kind == listing::files_only : type != DT_REG)
+            continue; // devices, sockets and pipes are system entries
+        if (std::optional<QString> name = decode(n, length))
+            names.append(std::move(*name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+std::optional<int> PosixFileSystem::attributes(const QString& path) {
+    const std::optional<QByteArray> host = translate(path);
+    if (!host)
+        return std::nullopt;
+    struct stat st;
+    if (::stat(host->constData(), &st) != 0)
+        return std::nullopt;
+    int bits = 0;
+    if (S_ISDIR(st.st_mode))
+        bits |= attr_directory;
+    else if (!S_ISREG(st.st_mode))
+        bits |= attr_system;
+    if ((st.st_mode & 0222) == 0)
+        bits |= attr_read_only;
+    const QStringView name = QStringView(path).mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
+    if (name.startsWith(QLatin1Char('.')) && name != QLatin1String(".") &&
+        name != QLatin1String(".."))
+        bits |= attr_hidden;
+    return bits;
+}
+
+QStringList PosixFileSystem::drives() {
+    if (from_mounts_)
+        drives_ = drives_from_mounts(read_mount_table());
+    QStringList texts;
+    for (const Drive& d : drives_)
+        texts.append(drive_text(d));
+    return texts;
+}
+
+QString PosixFileSystem::current_drive() {
+    if (!from_mounts_) {
+        const Drive* d = drive_of(current_);
+        return d ? drive_text(*d) : QString();
+    }
+    // The drive whose folder holds the current folder most closely; the root
+    // file system holds every folder.
+    const QByteArray cwd = QFile::encodeName(QDir::currentPath());
+    const Drive* best = &drives_.front();
+    for (const Drive& d : drives_) {
+        const bool holds =
+            cwd.startsWith(d.path) && (cwd.size() == d.path.size() || cwd.at(d.path.size()) == '/');
+        if (holds && d.path.size() > best->path.size())
+            best = &d;
+    }
+    return drive_text(*best);
+}
+
+FileSystem& machine_file_system() {
+    static PosixFileSystem fs;
+    return fs;
+}
+
+} // namespace files
