@@ -1,0 +1,241 @@
+#include "store/database.h"
+#include "store/fixed_text.h"
+#include "store/loads.h"
+#include "store/tables.h"
+#include "temp_db.h"
+#include "test_support.h"
+
+#include <QSqlDatabase>
+#include <QtTest>
+
+namespace {
+
+QStringList L(std::initializer_list<const char*> items) {
+    QStringList out;
+    for (const char* i : items)
+        out << QString::fromUtf8(i);
+    return out;
+}
+
+QString f50(const QString& v) { return store::fixed(v, store::login_width); }
+
+// "owner>value" pairs of a data row.
+QPair<QString, QString> split(const QString& pair) {
+    const qsizetype at = pair.indexOf(u'>');
+    return {pair.left(at), pair.mid(at + 1)};
+}
+
+template <class Rec, class Field>
+QStringList trimmed(const store::table<Rec>& t, Field field) {
+    QStringList out;
+    for (const Rec& r : t.rows())
+        out << (r.*field).trimmed();
+    return out;
+}
+
+} // namespace
+
+// The directory load, the active-account data load and the store's start-up,
+// against real database files.
+class LoadsTest : public QObject {
+    Q_OBJECT
+
+    test::ThrowingFailures failures_;
+
+private Q_SLOTS:
+    void init() { store::reset_store(); }
+
+    void start_up_seeds_the_public_account();
+    void load_comptes_rebuilds_the_directory();
+    void load_actif_data_order_and_counts_data();
+    void load_actif_data_order_and_counts();
+    void values_are_converted_data();
+    void values_are_converted();
+};
+
+void LoadsTest::start_up_seeds_the_public_account() {
+    test::TempDb db;
+    QCOMPARE(db.error(), QString());
+    db.add_compte(QStringLiteral("bob"), QStringLiteral("v"));
+    db.add_acces(QStringLiteral(" Public"), QStringLiteral("bob"), true, false);
+    db.add_acces(QStringLiteral("Public"), QStringLiteral("nobody")); // no leading space: not ours
+    db.add_ftp(QStringLiteral(" Public"), QStringLiteral("anon"), QStringLiteral("ftp.example"),
+               QString(), 21, QStringLiteral("mirror"));
+    store::start_up();
+    QCOMPARE(store::nb_actif(), 1);
+    QCOMPARE(store::tab_actif.row(0).loggin, QStringLiteral(" Public") + QString(43, u' '));
+    QCOMPARE(store::tab_actif.row(0).pwd, QString()); // no verifier: nothing logs on as it
+    QCOMPARE(store::nb_compte(), 0);                  // the directory loads on demand
+    QCOMPARE(trimmed(store::tab_acces, &store::acces_rec::psd), QStringList{QStringLiteral("bob")});
+    QVERIFY(store::tab_acces.row(0).ftpa);
+    QVERIFY(!store::tab_acces.row(0).contacta);
+    QCOMPARE(trimmed(store::tab_ftp, &store::ftp_rec::nom), QStringList{QStringLiteral("mirror")});
+    QCOMPARE(store::nb_contact(), 0);
+    QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
+}
+
+void LoadsTest::load_comptes_rebuilds_the_directory() {
+    test::TempDb db;
+    QCOMPARE(db.error(), QString());
+    store::tab_compte.append({QStringLiteral("stale"), QString()});
+    store::load_comptes();
+    QCOMPARE(store::nb_compte(), 0); // an empty compte empties the directory
+
+    const QString verifier = QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$") + QString(70, u'a');
+    const QStringList logins{QStringLiteral("zed"), QStringLiteral("amy"), QStringLiteral("o'k"),
+                             QStringLiteral("mid")};
+    for (const QString& l : logins)
+        db.add_compte(l, verifier + l);
+    // A row written by someone else, unpadded, is padded in memory like any other.
+    QCOMPARE(db.exec(QStringLiteral("INSERT INTO compte VALUES ('raw', 'x')")), QString());
+    store::load_comptes();
+    store::load_comptes(); // twice, the same directory
+    QCOMPARE(store::nb_compte(), 5);
+    for (int k = 0; k < 4; ++k) {
+        QCOMPARE(store::tab_compte.row(k).loggin, f50(logins.at(k))); // delivery order
+        QCOMPARE(store::tab_compte.row(k).pwd, verifier + logins.at(k)); // the verifier whole
+    }
+    QCOMPARE(store::tab_compte.row(4).loggin, f50(QStringLiteral("raw")));
+
+    QCOMPARE(db.exec(QStringLiteral("DELETE FROM compte WHERE loggin IN (?, ?)"),
+                     {f50(QStringLiteral("amy")), f50(QStringLiteral("mid"))}),
+             QString());
+    store::load_comptes();
+    QCOMPARE(trimmed(store::tab_compte, &store::compte_rec::loggin),
+             (QStringList{QStringLiteral("zed"), QStringLiteral("o'k"), QStringLiteral("raw")}));
+}
+
+void LoadsTest::load_actif_data_order_and_counts_data() {
+    // Rows are "owner>value"; an owner starting with '=' is stored unpadded.
+    QTest::addColumn<QStringList>("actifs");
+    QTest::addColumn<QStringList>("acceder");   // loggin>psd
+    QTest::addColumn<QStringList>("sites");     // loggin>nom
+    QTest::addColumn<QStringList>("contacts");  // loggin>nom
+    QTest::addColumn<QStringList>("want_psd");
+    QTest::addColumn<QStringList>("want_sites");
+    QTest::addColumn<QStringList>("want_contacts");
+    const QStringList sites = L({"alice>s1", "bob>sb", "alice>s2"});
+    const QStringList contacts = L({"alice>c1", "bob>cb"});
+    QTest::newRow("no access right at all")
+        << L({" Public", "alice"}) << L({}) << sites << contacts
+        << L({}) << L({}) << L({});
+    QTest::newRow("one access right")
+        << L({" Public", "alice"}) << L({"alice>bob"}) << sites << contacts
+        << L({"bob"}) << L({"s1", "s2"}) << L({"c1"});
+    QTest::newRow("two rights with the same loggin")
+        << L({" Public", "alice"}) << L({"alice>bob", "alice>carol"}) << sites
+        << contacts << L({"bob", "carol"}) << L({"s1", "s2", "s1", "s2"})
+        << L({"c1", "c1"});
+    QTest::newRow("active accounts in their order")
+        << L({" Public", "bob", "alice"}) << L({"alice>x", "bob>y", " Public>z"})
+        << L({"alice>s1", "bob>sb", " Public>sp"}) << contacts
+        << L({"z", "y", "x"}) << L({"sp", "sb", "s1"}) << L({"cb", "c1"});
+    QTest::newRow("an account without rights adds nothing")
+        << L({" Public", "dave", "alice"}) << L({"alice>bob"}) << sites << contacts
+        << L({"bob"}) << L({"s1", "s2"}) << L({"c1"});
+    QTest::newRow("sites follow loggin, not psd")
+        << L({" Public", "alice"}) << L({"alice>bob"}) << L({"bob>sb"})
+        << L({"bob>cb"}) << L({"bob"}) << L({}) << L({});
+    QTest::newRow("unpadded rows are other logins")
+        << L({" Public", "alice"}) << L({"=alice>bob", "alice>carol"})
+        << L({"=alice>s0", "alice>s1"}) << L({"=alice>c0"})
+        << L({"carol"}) << L({"s1"}) << L({});
+    QTest::newRow("nobody but the public account")
+        << L({" Public"}) << L({"alice>bob"}) << sites << contacts << L({})
+        << L({}) << L({});
+}
+
+void LoadsTest::load_actif_data_order_and_counts() {
+    QFETCH(QStringList, actifs);
+    QFETCH(QStringList, acceder);
+    QFETCH(QStringList, sites);
+    QFETCH(QStringList, contacts);
+    QFETCH(QStringList, want_psd);
+    QFETCH(QStringList, want_sites);
+    QFETCH(QStringList, want_contacts);
+    test::TempDb db;
+    QCOMPARE(db.error(), QString());
+    const auto owner = [](const QString& o) { return o.startsWith(u'=') ? o.mid(1) : f50(o); };
+    for (const QString& r : acceder)
+        QCOMPARE(db.exec(QStringLiteral("INSERT INTO acceder VALUES (?, ?, 1, 0)"),
+                         {owner(split(r).first), f50(split(r).second)}),
+                 QString());
+    for (const QString& r : sites)
+        QCOMPARE(db.exec(QStringLiteral("INSERT INTO ftp (loggin, nom) VALUES (?, ?)"),
+                         {owner(split(r).first), split(r).second}),
+                 QString());
+    for (const QString& r : contacts)
+        QCOMPARE(db.exec(QStringLiteral("INSERT INTO contact (loggin, nom) VALUES (?, ?)"),
+                         {owner(split(r).first), split(r).second}),
+                 QString());
+    for (const QString& a : actifs)
+        store::tab_actif.append({a, QString()});
+    // Stale rows of an earlier load go.
+    store::tab_ftp.append({});
+    store::tab_contact.append({});
+
+    store::load_actif_data();
+    QCOMPARE(trimmed(store::tab_acces, &store::acces_rec::psd), want_psd);
+    QCOMPARE(trimmed(store::tab_ftp, &store::ftp_rec::nom), want_sites);
+    QCOMPARE(trimmed(store::tab_contact, &store::contact_rec::nom), want_contacts);
+    QCOMPARE(store::nb_actif(), int(actifs.size())); // read, never changed
+    QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
+}
+
+void LoadsTest::values_are_converted_data() {
+    QTest::addColumn<QVariant>("stored");  // port and num as stored
+    QTest::addColumn<int>("number");       // as loaded
+    QTest::addColumn<QVariant>("flag");    // ftpa and contacta as stored
+    QTest::addColumn<bool>("loaded_flag");
+    QTest::newRow("in range") << QVariant(21) << 21 << QVariant(1) << true;
+    QTest::newRow("16-bit edges, high") << QVariant(32767) << 32767 << QVariant(0) << false;
+    QTest::newRow("16-bit edges, low") << QVariant(-32768) << -32768 << QVariant(-1) << true;
+    QTest::newRow("beyond 16 bits") << QVariant(65535) << 0 << QVariant(2) << true;
+    QTest::newRow("below 16 bits") << QVariant(-40000) << 0 << QVariant(0) << false;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("abc")) << 0 << QVariant(1) << true;
+    QTest::newRow("null") << QVariant() << 0 << QVariant() << false;
+}
+
+void LoadsTest::values_are_converted() {
+    QFETCH(QVariant, stored);
+    QFETCH(int, number);
+    QFETCH(QVariant, flag);
+    QFETCH(bool, loaded_flag);
+    test::TempDb db;
+    QCOMPARE(db.error(), QString());
+    const QString alice = f50(QStringLiteral("alice"));
+    QCOMPARE(db.exec(QStringLiteral("INSERT INTO acceder VALUES (?, NULL, ?, ?)"), {alice, flag, flag}),
+             QString());
+    // A long address and zip code, and null text everywhere else.
+    QCOMPARE(db.exec(QStringLiteral("INSERT INTO ftp (loggin, adress, port) VALUES (?, ?, ?)"),
+                     {alice, QString(300, u'a'), stored}),
+             QString());
+    QCOMPARE(db.exec(QStringLiteral("INSERT INTO contact (loggin, num, cp, adress) VALUES (?, ?, ?, ?)"),
+                     {alice, stored, QStringLiteral("1234567"), QString(254, u'b') + u'c' + u'd'}),
+             QString());
+    store::tab_actif.append({alice, QString()});
+    store::load_actif_data();
+    QCOMPARE(store::nb_acces(), 1);
+    QCOMPARE(store::nb_ftp(), 1);
+    QCOMPARE(store::nb_contact(), 1);
+    const store::acces_rec& a = store::tab_acces.row(0);
+    QCOMPARE(a.psd, QString(50, u' '));
+    QCOMPARE(a.ftpa, loaded_flag);
+    QCOMPARE(a.contacta, loaded_flag);
+    const store::ftp_rec& f = store::tab_ftp.row(0);
+    QCOMPARE(f.port, qint16(number));
+    QCOMPARE(f.adress, QString(255, u'a'));
+    QCOMPARE(f.log, QString(50, u' '));
+    QCOMPARE(f.mdp, QString(50, u' '));
+    QCOMPARE(f.nom, QString(255, u' '));
+    const store::contact_rec& c = store::tab_contact.row(0);
+    QCOMPARE(c.num, qint16(number));
+    QCOMPARE(c.cp, QStringLiteral("123456"));
+    QCOMPARE(c.adress, QString(254, u'b') + u'c');
+    QCOMPARE(c.nom, QString(50, u' '));
+    QCOMPARE(c.prenom, QString(50, u' '));
+    QCOMPARE(c.ville, QString(255, u' '));
+}
+
+QTEST_GUILESS_MAIN(LoadsTest)
+#include "tst_loads.moc"

@@ -1,0 +1,77 @@
+#include "store/fixed_text.h"
+#include "store/passwords.h"
+
+#include <QtTest>
+
+#include <sodium.h>
+
+// The stored form of a password and its check.
+class PasswordsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void verify_data();
+    void verify();
+    void hash_is_a_salted_argon2id_string();
+    void malformed_verifiers_accept_nothing_data();
+    void malformed_verifiers_accept_nothing();
+};
+
+void PasswordsTest::verify_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    const QString p30 = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123");
+    QTest::newRow("same") << QStringLiteral("secret") << QStringLiteral("secret") << true;
+    QTest::newRow("trailing spaces") << QStringLiteral("secret") << QStringLiteral("secret  ") << true;
+    QTest::newRow("case counts") << QStringLiteral("secret") << QStringLiteral("Secret") << false;
+    QTest::newRow("leading space counts") << QStringLiteral("secret") << QStringLiteral(" secret")
+                                          << false;
+    QTest::newRow("first 25 units") << p30 << p30.left(25) + QStringLiteral("!") << true;
+    QTest::newRow("24 units") << p30 << p30.left(24) << false;
+    QTest::newRow("empty is 25 spaces") << QString() << QStringLiteral(" ") << true;
+    QTest::newRow("beyond ASCII") << QString::fromUtf8("p\xC3\xA4ss\xF0\x9F\x98\x80")
+                                  << QString::fromUtf8("p\xC3\xA4ss\xF0\x9F\x98\x80") << true;
+}
+
+void PasswordsTest::verify() {
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    const QString verifier = store::hash_password(stored);
+    QCOMPARE(store::verify_password(verifier, typed), accepted);
+}
+
+void PasswordsTest::hash_is_a_salted_argon2id_string() {
+    const QString password = QStringLiteral("hunter2");
+    const QString a = store::hash_password(password);
+    const QString b = store::hash_password(password);
+    QVERIFY2(a.startsWith(QStringLiteral("$argon2id$")), qPrintable(a));
+    QVERIFY(!a.contains(password));
+    QVERIFY(a != b); // salted: equal passwords do not show
+    // The tool and the program must agree on what is hashed: the UTF-8 of the
+    // 25-unit form, checked here with libsodium itself.
+    const QByteArray form = store::fixed(password, store::pwd_width).toUtf8();
+    QCOMPARE(crypto_pwhash_str_verify(a.toLatin1().constData(), form.constData(),
+                                      static_cast<unsigned long long>(form.size())),
+             0);
+}
+
+void PasswordsTest::malformed_verifiers_accept_nothing_data() {
+    QTest::addColumn<QString>("verifier");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("a password in the clear") << QStringLiteral("secret");
+    QTest::newRow("blank") << QString(25, u' ');
+    QTest::newRow("truncated") << QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$");
+    QTest::newRow("too long") << QStringLiteral("$argon2id$") + QString(200, u'a');
+    QTest::newRow("not ASCII") << QString::fromUtf8("$argon2id$\xC3\xA9");
+}
+
+void PasswordsTest::malformed_verifiers_accept_nothing() {
+    QFETCH(QString, verifier);
+    QVERIFY(!store::verify_password(verifier, QStringLiteral("secret")));
+    QVERIFY(!store::verify_password(verifier, QString()));
+}
+
+QTEST_GUILESS_MAIN(PasswordsTest)
+#include "tst_passwords.moc"
