@@ -40,7 +40,7 @@ void Logguer::build(QWidget* w) {
                                 {1320, 4560, 1095, 255});
     btn_chgpwd_ = tk::button(top, QStringLiteral("btn_chgpwd"), QStringLiteral("Change Password"),
                              {120, 4920, 2295, 255});
-    tk::button(top, QStringLiteral("btn_cfg"), QStringLiteral("Configuration"),
+    auto* cfg = tk::button(top, QStringLiteral("btn_cfg"), QStringLiteral("Configuration"),
                            {120, 5280, 2295, 255});
 
     frm_LOA_ = tk::frame(w, QStringLiteral("frm_LOA"), QStringLiteral("Log On Account"),
@@ -63,6 +63,7 @@ void Logguer::build(QWidget* w) {
     connect(btn_unlog_, &QPushButton::clicked, this, [this] { unlog(); });
     connect(btn_supprimer_, &QPushButton::clicked, this, [this] { delete_selected(); });
     connect(btn_chgpwd_, &QPushButton::clicked, this, [this] { change_password(); });
+    connect(cfg, &QPushButton::clicked, this, [this] { configuration(); });
 }
 
 void Logguer::on_load() {

@@ -40,6 +40,7 @@ private:
     void delete_selected();
     void delete_compte(int k);
     void change_password();
+    void configuration();
 
     // The controls of the loaded window; they go with it at unload.
     QPointer<QListWidget> list_;

@@ -1,12 +1,15 @@
 // The Login panel's buttons that act on the rows selected in List: Unlog,
-// Delete and Change Password.
+// Delete, Change Password and the Configuration toggle.
 
+#include "book/configcompte.h"
 #include "login/changepwd.h"
 #include "login/logguer.h"
 #include "store/database.h"
 #include "store/fixed_text.h"
 #include "store/loads.h"
 #include "store/tables.h"
+#include "shell/window_stack.h"
+#include "toolkit/form.h"
 
 namespace login {
 namespace {
@@ -87,6 +90,35 @@ void Logguer::change_password() {
     dialog.load();
     dialog.set_visible(false);
     dialog.show_modal();
+}
+
+void Logguer::configuration() {
+    // The window count decides: the toolbar and this panel alone means the
+    // dialog is closed.
+    if (tk::forms_count() == 2) {
+        Changepwd& shared = changepwd();
+        for (int r = 0; r < list_->count(); ++r)
+            if (list_->item(r)->isSelected())
+                shared.i = r;
+        // With nothing selected and the list shorter than when i was stored there
+        // is no row to show: the label is emptied rather than keep a stale text.
+        lbl_AA_->setText(shared.i < list_->count() ? list_->item(shared.i)->text() : QString());
+        list_->setEnabled(false);
+        btn_chgpwd_->setEnabled(false);
+        btn_supprimer_->setEnabled(false);
+        btn_unlog_->setEnabled(false);
+        frm_LOA_->setEnabled(false);
+        lbl_LOA_->setText(QStringLiteral("Disable"));
+        book::configcompte().load();
+    } else {
+        shell::close_dialogs();
+        frm_LOA_->setEnabled(true);
+        list_->setEnabled(true);
+        btn_chgpwd_->setEnabled(true);
+        btn_supprimer_->setEnabled(true);
+        btn_unlog_->setEnabled(true);
+        lbl_LOA_->setText(QStringLiteral("Ready !!!"));
+    }
 }
 
 } // namespace login

@@ -1,0 +1,130 @@
+#include "login_fixture.h"
+
+#include "store/database.h"
+#include "store/fixed_text.h"
+#include "store/loads.h"
+#include "store/passwords.h"
+#include "store/tables.h"
+#include "toolkit/controls.h"
+
+#include <QtTest>
+
+namespace logintest {
+
+QString pad(const QString& login) { return store::fixed(login, store::login_width); }
+
+WhenModal::WhenModal(tk::Form& dialog, std::function<void()> act) : timer_(new QTimer) {
+    timer_->setInterval(0);
+    QObject::connect(timer_.get(), &QTimer::timeout, [this, &dialog, act] {
+        // During the slide the dialog is visible but not yet modal.
+        QWidget* w = dialog.widget();
+        if (!w || !w->isVisible() || w->windowModality() != Qt::ApplicationModal)
+            return;
+        timer_->stop();
+        ran = true;
+        act();
+    });
+    timer_->start();
+}
+
+WhenModal::~WhenModal() { timer_->stop(); }
+
+Fixture::Fixture(QList<QPair<QString, QString>> accounts) : accounts_(std::move(accounts)) {
+    for (const auto& [login, password] : accounts_)
+        verifiers_.insert(login, store::hash_password(password));
+}
+
+QString Fixture::password(const QString& login) const {
+    for (const auto& [l, p] : accounts_)
+        if (l == login)
+            return p;
+    return {};
+}
+
+void Fixture::start(const QList<QPair<QString, QString>>& access) {
+    db_ = std::make_unique<test::TempDb>();
+    QCOMPARE(db_->error(), QString());
+    for (const auto& [login, password] : accounts_)
+        db_->add_compte(login, verifiers_.value(login));
+    for (const auto& [login, psd] : access)
+        db_->add_acces(login, psd, true, false);
+
+    store::reset_store();
+    store::start_up();
+    toolbar.load();
+    login::logguer().load();
+    QCOMPARE(test::stack_names(), (QStringList{QStringLiteral("base"), QStringLiteral("logguer")}));
+}
+
+void Fixture::stop() {
+    tk::unload_all_forms();
+    db_.reset();
+}
+
+void Fixture::log_on(const QString& login) {
+    store::tab_actif.append({pad(login), verifiers_.value(login)});
+    store::load_actif_data();
+    login::logguer().fill_account_list();
+}
+
+QStringList Fixture::stored_logins() const {
+    QStringList logins;
+    for (const QVariantList& row : db_->rows(QStringLiteral("SELECT loggin FROM compte ORDER BY loggin")))
+        logins << row.at(0).toString();
+    return logins;
+}
+
+QString Fixture::stored_pwd(const QString& login) const {
+    const auto rows = db_->rows(QStringLiteral("SELECT pwd FROM compte WHERE loggin = ?"), {login});
+    return rows.isEmpty() ? QString() : rows.first().at(0).toString();
+}
+
+void Fixture::click(const char* button) const {
+    auto* b = at<QPushButton>(button);
+    QVERIFY2(b, button);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void Fixture::type(const char* box, const QString& text) const {
+    auto* e = at<QLineEdit>(box);
+    QVERIFY2(e, box);
+    e->clear();
+    QTest::keyClicks(e, text);
+    QCOMPARE(e->text(), text);
+}
+
+QString Fixture::loa() const { return at<QLabel>("lbl_LOA")->text(); }
+QString Fixture::aa() const { return at<QLabel>("lbl_AA")->text(); }
+QStringList Fixture::rows() const { return tk::list_rows(at<QListWidget>("List")); }
+
+void Fixture::select(const QList<int>& rows) const {
+    auto* list = at<QListWidget>("List");
+    list->clearSelection();
+    bool first = true;
+    for (int r : rows) {
+        QListWidgetItem* item = list->item(r);
+        QVERIFY(item);
+        list->scrollToItem(item);
+        const QRect place = list->visualItemRect(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton,
+                          first ? Qt::NoModifier : Qt::ControlModifier, place.center());
+        first = false;
+    }
+    QCOMPARE(list->selectedItems().size(), rows.size());
+}
+
+int Fixture::row_of(const QString& login) const { return rows().indexOf(pad(login)); }
+
+void fill_and_press(tk::Form& dialog, const QList<QPair<const char*, QString>>& boxes,
+                    const char* button) {
+    for (const auto& [name, text] : boxes) {
+        auto* e = dialog.control<QLineEdit>(QLatin1String(name));
+        QVERIFY2(e, name);
+        QTest::keyClicks(e, text);
+    }
+    auto* b = dialog.control<QPushButton>(QLatin1String(button));
+    QVERIFY2(b, button);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+} // namespace logintest
