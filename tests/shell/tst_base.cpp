@@ -6,6 +6,7 @@
 #include "store/database.h"
 #include "store/tables.h"
 #include "test_support.h"
+#include "toolkit/screen.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -104,15 +105,21 @@ void BaseTest::state_table() {
     QFETCH(QStringList, stack);
     test::StandIn lower(QStringLiteral("lower"), 3255, 2895, shell::slide_in_dialog2);
     test::StandIn upper(QStringLiteral("upper"), 3270, 495, shell::slide_in_dialog);
+    QPointer<QWidget> panel_before;
     for (int k = 0; k < presses.size(); ++k) {
         if (k == presses.size() - 1) {
             if (dialogs >= 1)
                 lower.load();
             if (dialogs >= 2)
                 upper.load();
+            if (tk::forms_count() > 1)
+                panel_before = tk::forms_at(1)->widget();
         }
         click(presses[k].toLatin1().constData());
     }
+    // A panel open before the last press was closed, whichever panel stands now.
+    if (panel_before && tk::forms_count() > 1)
+        QVERIFY(tk::forms_at(1)->widget() != panel_before.data());
     QCOMPARE(test::stack_names(), stack);
     QVERIFY(!lower.loaded());
     QVERIFY(!upper.loaded());
