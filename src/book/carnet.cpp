@@ -11,7 +11,9 @@ constexpr const char* search_controls[] = {"txt_search", "rdo_FRN", "rdo_LSN", "
                                            "rdo_ZPC",    "rdo_CTY", "rdo_PHN", "rdo_EML",
                                            "rdo_FAX",    "rdo_SIT"};
 
-QString s(const char* text) { return QString::fromLatin1(text); }
+QString s(const char* text) {
+    return QString::fromLatin1(text);
+}
 
 } // namespace
 
@@ -60,15 +62,13 @@ void Carnet::build(QWidget* window) {
         int left, top, width;
     };
     // Sharing Frame3 makes the nine one exclusive group.
-    for (const choice& c : {choice{"rdo_FRN", "First Name", 120, 600, 1095},
-                            choice{"rdo_LSN", "Last Name", 120, 960, 1095},
-                            choice{"rdo_ADR", "Adress", 120, 1320, 1095},
-                            choice{"rdo_ZPC", "Zip Code", 1320, 600, 975},
-                            choice{"rdo_CTY", "City", 1320, 960, 975},
-                            choice{"rdo_PHN", "Phone", 1320, 1320, 855},
-                            choice{"rdo_EML", "E-Mail", 2520, 600, 855},
-                            choice{"rdo_FAX", "Fax", 2520, 960, 855},
-                            choice{"rdo_SIT", "Site", 2520, 1320, 855}})
+    for (const choice& c :
+         {choice{"rdo_FRN", "First Name", 120, 600, 1095},
+          choice{"rdo_LSN", "Last Name", 120, 960, 1095},
+          choice{"rdo_ADR", "Adress", 120, 1320, 1095},
+          choice{"rdo_ZPC", "Zip Code", 1320, 600, 975}, choice{"rdo_CTY", "City", 1320, 960, 975},
+          choice{"rdo_PHN", "Phone", 1320, 1320, 855}, choice{"rdo_EML", "E-Mail", 2520, 600, 855},
+          choice{"rdo_FAX", "Fax", 2520, 960, 855}, choice{"rdo_SIT", "Site", 2520, 1320, 855}})
         tk::option(f3, s(c.name), s(c.caption), {c.left, c.top, c.width, 255});
     f3->findChild<QRadioButton*>(s("rdo_FRN"))->setChecked(true);
     for (const char* name : search_controls)
@@ -81,7 +81,9 @@ void Carnet::build(QWidget* window) {
     tk::check_box(f2, s("chk_prv"), s("Private"), {3000, 360, 855, 255});
 }
 
-void Carnet::on_load() { shell::slide_in_panel(); }
+void Carnet::on_load() {
+    shell::slide_in_panel();
+}
 
 // Only a ticked box switches the search on; any other state switches it off.
 // The text and the selected option are left as they are.

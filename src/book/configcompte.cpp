@@ -9,12 +9,14 @@
 namespace book {
 namespace {
 
-QString s(const char* text) { return QString::fromLatin1(text); }
+QString s(const char* text) {
+    return QString::fromLatin1(text);
+}
 
 // The four lists of the FTP and Adress Book frames: several rows selectable,
 // a row's text can be dragged out, nothing can be dropped. They stay empty.
-constexpr tk::list_options side_list{.sorted = false, .extended_selection = true,
-                                     .columns = false, .drag_out = true};
+constexpr tk::list_options side_list{
+    .sorted = false, .extended_selection = true, .columns = false, .drag_out = true};
 
 } // namespace
 
@@ -43,8 +45,7 @@ void Configcompte::build(QWidget* window) {
     tk::label(f4, s("Label2"), s("Private :"), {2280, 240, 615, 255});
     tk::list(f4, s("List2"), {120, 480, 1935, 4545}, side_list);
     tk::list(f4, s("List3"), {2160, 480, 1935, 4545}, side_list);
-    auto* command1 =
-        tk::button(f4, s("Command1"), s("Add / Configure"), {120, 5280, 1575, 255});
+    auto* command1 = tk::button(f4, s("Command1"), s("Add / Configure"), {120, 5280, 1575, 255});
     connect(command1, &QPushButton::clicked, this, &Configcompte::Command1_Click);
     tk::button(f4, s("Command2"), s("Delete"), {1920, 5280, 1095, 255});
 
@@ -69,6 +70,8 @@ void Configcompte::on_load() {
     shell::slide_in_dialog();
 }
 
-void Configcompte::Command1_Click() { files::addftp().load(); }
+void Configcompte::Command1_Click() {
+    files::addftp().load();
+}
 
 } // namespace book

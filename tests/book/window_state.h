@@ -1,0 +1,52 @@
+#pragma once
+
+// What a user can see of a window's controls, as one line per named control:
+// enabled, text or caption, tick or selection, list rows. Two readings taken
+// around a click show whether the click changed anything.
+
+#include "toolkit/controls.h"
+
+#include <QAbstractButton>
+#include <QStringList>
+#include <QWidget>
+
+namespace test {
+
+inline QString control_state(const QWidget* w) {
+    QString s = w->objectName() + (w->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
+    if (auto* g = qobject_cast<const QGroupBox*>(w))
+        s += QStringLiteral(" [") + g->title() + QLatin1Char(']');
+    else if (auto* l = qobject_cast<const QLabel*>(w))
+        s += QStringLiteral(" [") + l->text() + QLatin1Char(']');
+    else if (auto* e = qobject_cast<const QLineEdit*>(w))
+        s += QStringLiteral(" [") + e->text() + QLatin1Char(']');
+    else if (auto* c = qobject_cast<const QComboBox*>(w))
+        s += QStringLiteral(" [") + c->currentText() + QStringLiteral("] rows ") +
+             QString::number(c->count());
+    else if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        s += QStringLiteral(" [") + b->text() + QLatin1Char(']') +
+             (b->isChecked() ? QStringLiteral(" ticked") : QString());
+    else if (auto* list = qobject_cast<const QListWidget*>(w)) {
+        s += QStringLiteral(" rows ") + tk::list_rows(list).join(QLatin1Char('|'));
+        QStringList selected;
+        for (const QListWidgetItem* it : list->selectedItems())
+            selected << it->text();
+        s += QStringLiteral(" selected ") + selected.join(QLatin1Char('|'));
+    }
+    return s;
+}
+
+// Every named control of the window, in creation order; `except` is left out
+// (the control whose own tick or selection a click is expected to change).
+inline QStringList window_state(const QWidget* window, const QString& except = {}) {
+    QStringList out;
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")) ||
+            w->objectName() == except)
+            continue;
+        out << control_state(w);
+    }
+    return out;
+}
+
+} // namespace test
