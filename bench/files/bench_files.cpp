@@ -55,10 +55,9 @@ bool make_folder(const std::string& root) {
     return true;
 }
 
-// The same reads without the panel: both passes over the folder, and a stat of
-// the full path of every name of the first.
-std::size_t bare_scan(const std::string& root, std::vector<std::string>& dirs,
-                      std::vector<std::string>& files) {
+// The same reads without the panel: both passes over the folder, a stat of the
+// full path of every name of the first, and the names taken as text.
+qsizetype bare_scan(const std::string& root, QStringList& dirs, QStringList& files) {
     dirs.clear();
     files.clear();
     DIR* d = ::opendir(root.c_str());
@@ -66,18 +65,26 @@ std::size_t bare_scan(const std::string& root, std::vector<std::string>& dirs,
         struct stat st;
         const std::string path = root + '/' + e->d_name;
         if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && e->d_name[0] != '.')
-            dirs.emplace_back(e->d_name);
+            dirs.append(QString::fromUtf8(e->d_name));
     }
     ::closedir(d);
     d = ::opendir(root.c_str());
     while (const dirent* e = ::readdir(d))
         if (e->d_type == DT_REG && e->d_name[0] != '.')
-            files.emplace_back(e->d_name);
+            files.append(QString::fromUtf8(e->d_name));
     ::closedir(d);
     return dirs.size() + files.size();
 }
 
-void bare_fill(QListWidget* list, const QStringList& rows) {
+// The same rows made and put into a list of the same kind.
+void bare_fill(QListWidget* list, const QStringList& dirs, const QStringList& files) {
+    QStringList rows;
+    rows.reserve(dirs.size() + files.size() + 1);
+    rows.append(QStringLiteral("   \\.."));
+    for (const QString& d : dirs)
+        rows.append(QStringLiteral("  ") + d);
+    for (const QString& f : files)
+        rows.append(QStringLiteral("    ") + f);
     list->clear();
     list->addItems(rows);
 }
@@ -120,7 +127,7 @@ int main(int argc, char** argv) {
     bare_list->setGridSize(panel_list->gridSize());
     bare_window.show();
 
-    std::vector<std::string> dirs, files;
+    QStringList dirs, files;
     std::vector<double> scan, fill, bare_s, bare_f;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
@@ -133,17 +140,10 @@ int main(int argc, char** argv) {
         app.processEvents();
 
         t.restart();
-        const std::size_t n = bare_scan(root, dirs, files);
+        bare_scan(root, dirs, files);
         bare_s.push_back(ms(t));
-        QStringList rows;
-        rows.reserve(static_cast<qsizetype>(n) + 1);
-        rows << QStringLiteral("   \\..");
-        for (const std::string& d : dirs)
-            rows << QStringLiteral("  ") + QString::fromStdString(d);
-        for (const std::string& f : files)
-            rows << QStringLiteral("    ") + QString::fromStdString(f);
         t.restart();
-        bare_fill(bare_list, rows);
+        bare_fill(bare_list, dirs, files);
         bare_f.push_back(ms(t));
         app.processEvents();
         if (panel_list->count() != bare_list->count() || ftp.nb_dirs != folders_count ||

@@ -230,4 +230,4 @@ void PosixFileSystemTest::machine_drives() {
 }
 
 QTEST_GUILESS_MAIN(PosixFileSystemTest)
-#include "tst_posix_file_system.moc"
+#include "tst_files_file_system.moc"

@@ -139,6 +139,7 @@ private Q_SLOTS:
     void navigation();
     void unreadable_folder_data();
     void unreadable_folder();
+    void drive_not_ready();
     void awkward_names_never_shown();
     void change_of_drive();
     void closing_and_reopening();
@@ -325,6 +326,25 @@ void FtpBrowserTest::unreadable_folder() {
         ::chmod(QFile::encodeName(locked), 0700);
 }
 
+// A drive whose folder has gone (a medium taken out) shows its root with the up
+// row alone; the up row reads it again, and another drive can be chosen.
+void FtpBrowserTest::drive_not_ready() {
+    test::TestScreen screen;
+    test::MappedDrives drives(u"ce"_s);
+    drives.make({u"c/x.txt"_s, u"e/y.txt"_s});
+    panel().load();
+    QVERIFY(QDir(drives.host(u"e"_s)).removeRecursively());
+    drive()->setCurrentIndex(drive()->findText(u"e:"_s, Qt::MatchStartsWith));
+    QCOMPARE(panel().cur_path, u"e:"_s);
+    QCOMPARE(frame_caption(), u"Files->e:"_s);
+    compare_rows({}, {});
+    double_click_name(up);
+    QCOMPARE(panel().cur_path, u"e:"_s);
+    compare_rows({}, {});
+    drive()->setCurrentIndex(drive()->findText(u"c:"_s, Qt::MatchStartsWith));
+    compare_rows({}, {u"x.txt"_s});
+}
+
 // Names that a drive-letter path cannot carry are not rows, so they can never be
 // followed into another folder: "a\b" would lead into c:\a\b.
 void FtpBrowserTest::awkward_names_never_shown() {
@@ -403,4 +423,4 @@ void FtpBrowserTest::filled_before_it_slides_in() {
 }
 
 QTEST_MAIN(FtpBrowserTest)
-#include "tst_ftp_browser.moc"
+#include "tst_files_browser.moc"
