@@ -69,7 +69,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "cannot create the benchmark database: %s\n", qPrintable(err));
         return 1;
     }
-    constexpr int runs = 7;
+    constexpr int runs = 15;
     std::vector<sample> dockel, minimal;
     for (int k = 0; k < runs; ++k) {
         dockel.push_back(run_once(dir + QStringLiteral("/startup_probe_dockel"), {db}));
