@@ -34,8 +34,9 @@ constexpr double target = 1.5;
 // The toolbar the panel stands above.
 class Toolbar : public tk::Form {
 public:
-    Toolbar() : tk::Form(QStringLiteral("base"), QStringLiteral("Base"), 2775, 255,
-                         tk::window_kind::toolbar) {}
+    Toolbar()
+        : tk::Form(QStringLiteral("base"), QStringLiteral("Base"), 2775, 255,
+                   tk::window_kind::toolbar) {}
 
 protected:
     void build(QWidget*) override {}
@@ -94,7 +95,9 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-double ms(QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+double ms(QElapsedTimer& t) {
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
 
 } // namespace
 
@@ -149,7 +152,8 @@ int main(int argc, char** argv) {
         if (panel_list->count() != bare_list->count() || ftp.nb_dirs != folders_count ||
             ftp.nb_entries != folders_count + files_count) {
             std::fprintf(stderr, "bench_files: the panel shows %d rows, the bare list %d\n",
-                         static_cast<int>(panel_list->count()), static_cast<int>(bare_list->count()));
+                         static_cast<int>(panel_list->count()),
+                         static_cast<int>(bare_list->count()));
             return 1;
         }
     }

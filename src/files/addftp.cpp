@@ -39,6 +39,8 @@ void Addftp::build(QWidget* w) {
     tk::button(w, QStringLiteral("btn_cancel"), QStringLiteral("Cancel"), {2400, 2520, 735, 255});
 }
 
-void Addftp::on_load() { shell::slide_in_dialog2(); }
+void Addftp::on_load() {
+    shell::slide_in_dialog2();
+}
 
 } // namespace files

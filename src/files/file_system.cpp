@@ -10,7 +10,9 @@ FileSystem*& installed() {
 
 } // namespace
 
-FileSystem& file_system() { return installed() ? *installed() : machine_file_system(); }
+FileSystem& file_system() {
+    return installed() ? *installed() : machine_file_system();
+}
 
 FileSystem* set_file_system(FileSystem* fs) {
     FileSystem* previous = installed();

@@ -59,8 +59,8 @@ void Ftp::build(QWidget* w) {
     auto* file = tk::frame(frame2, QStringLiteral("File"), QStringLiteral("File / Fold"),
                            {120, 4800, 3495, 615});
     button(file, QStringLiteral("Command1"), QStringLiteral("Delete"), {120, 240, 615, 255});
-    auto* rename = button(file, QStringLiteral("Command2"), QStringLiteral("Rename"),
-                          {840, 240, 735, 255});
+    auto* rename =
+        button(file, QStringLiteral("Command2"), QStringLiteral("Rename"), {840, 240, 735, 255});
     button(file, QStringLiteral("Command3"), QStringLiteral("Cut"), {1680, 240, 375, 255});
     button(file, QStringLiteral("Command4"), QStringLiteral("Copy"), {2160, 240, 495, 255});
     button(file, QStringLiteral("Command5"), QStringLiteral("Paste"), {2760, 240, 615, 255});
@@ -68,12 +68,12 @@ void Ftp::build(QWidget* w) {
     // made first, it stays beneath them.
     tk::frame(frame2, QStringLiteral("Frame4"), QStringLiteral("FTP"), {120, 5520, 3495, 1095});
     tk::combo(frame2, QStringLiteral("cmb_selFTP"), {}, {240, 5760, 3255, 315}, false);
-    auto* configure = button(frame2, QStringLiteral("btn_cfgFTP"), QStringLiteral("Add / Configure"),
-                             {240, 6240, 1815, 255});
+    auto* configure = button(frame2, QStringLiteral("btn_cfgFTP"),
+                             QStringLiteral("Add / Configure"), {240, 6240, 1815, 255});
     button(frame2, QStringLiteral("btn_delFTP"), QStringLiteral("Delete"), {2160, 6240, 1335, 255});
 
-    auto* frame3 = tk::frame(w, QStringLiteral("Frame3"), QStringLiteral("State"),
-                             {120, 6960, 7215, 1215});
+    auto* frame3 =
+        tk::frame(w, QStringLiteral("Frame3"), QStringLiteral("State"), {120, 6960, 7215, 1215});
     // The box holds "Text1" and a line break; the carriage return and line feed
     // become the one line break of the box's text, so it shows "Text1" and an
     // empty second line.

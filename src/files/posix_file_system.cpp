@@ -18,10 +18,11 @@ namespace {
 // files. Memory file systems (tmpfs, ramfs) are kept: /tmp holds files.
 bool pseudo_type(const QByteArray& type) {
     static const char* const types[] = {
-        "proc",      "sysfs",     "cgroup",     "cgroup2",  "devpts",     "devtmpfs",
-        "securityfs", "debugfs",  "tracefs",    "pstore",   "bpf",        "mqueue",
-        "hugetlbfs", "configfs",  "fusectl",    "binfmt_misc", "autofs",  "efivarfs",
-        "rpc_pipefs", "nsfs",     "selinuxfs",  "nfsd",     "fuse.gvfsd-fuse", "fuse.portal"};
+        "proc",        "sysfs",      "cgroup",          "cgroup2",    "devpts",
+        "devtmpfs",    "securityfs", "debugfs",         "tracefs",    "pstore",
+        "bpf",         "mqueue",     "hugetlbfs",       "configfs",   "fusectl",
+        "binfmt_misc", "autofs",     "efivarfs",        "rpc_pipefs", "nsfs",
+        "selinuxfs",   "nfsd",       "fuse.gvfsd-fuse", "fuse.portal"};
     return std::any_of(std::begin(types), std::end(types),
                        [&](const char* t) { return type == t; });
 }

@@ -18,6 +18,8 @@ void Rename::build(QWidget* w) {
     tk::button(w, QStringLiteral("Command1"), QStringLiteral("Ok"), {2640, 120, 495, 255});
 }
 
-void Rename::on_load() { shell::slide_in_dialog(); }
+void Rename::on_load() {
+    shell::slide_in_dialog();
+}
 
 } // namespace files

@@ -35,9 +35,10 @@ public:
         files::set_file_system(previous_);
         // Names that are not valid UTF-8 cannot be removed by QDir; remove the
         // tree by its bytes.
-        ::nftw(QFile::encodeName(tmp_.path()).constData(),
-               [](const char* p, const struct stat*, int, FTW*) { return std::remove(p); }, 16,
-               FTW_DEPTH | FTW_PHYS);
+        ::nftw(
+            QFile::encodeName(tmp_.path()).constData(),
+            [](const char* p, const struct stat*, int, FTW*) { return std::remove(p); }, 16,
+            FTW_DEPTH | FTW_PHYS);
     }
     MappedDrives(const MappedDrives&) = delete;
     MappedDrives& operator=(const MappedDrives&) = delete;
@@ -45,9 +46,7 @@ public:
     files::PosixFileSystem& fs() { return *fs_; }
 
     // The host path of a place on a drive: host("c", "a/b").
-    QString host(const QString& where) const {
-        return tmp_.path() + QLatin1Char('/') + where;
-    }
+    QString host(const QString& where) const { return tmp_.path() + QLatin1Char('/') + where; }
     // Creates the folders and files of a tree given as paths from the top, one
     // per item; a path ending with "/" is a folder: {"c/a/", "c/a/x.txt"}.
     void make(const QStringList& items) const {

@@ -21,10 +21,18 @@ const QString up_row = u"   \\.."_s;
 const QString up = u"<up>"_s;         // a click list's up row
 const QString beside = u"<beside>"_s; // a double-click beside the rows
 
-files::Ftp& panel() { return files::ftp(); }
-QListWidget* lst_file() { return panel().control<QListWidget>(u"lst_FILE"_s); }
-QComboBox* drive() { return panel().control<QComboBox>(u"drive"_s); }
-QString frame_caption() { return panel().control<QGroupBox>(u"Frame1"_s)->title(); }
+files::Ftp& panel() {
+    return files::ftp();
+}
+QListWidget* lst_file() {
+    return panel().control<QListWidget>(u"lst_FILE"_s);
+}
+QComboBox* drive() {
+    return panel().control<QComboBox>(u"drive"_s);
+}
+QString frame_caption() {
+    return panel().control<QGroupBox>(u"Frame1"_s)->title();
+}
 
 QStringList sorted(QStringList l) {
     l.sort();
@@ -228,9 +236,9 @@ void FtpBrowserTest::caption_data() {
     QTest::addColumn<QString>("caption");
     const QString n32 = u"abcdefghijklmnopqrstuvwxyz012345"_s;
     QTest::newRow("35 characters shown whole") << n32 << u"Files->c:\\"_s + n32;
-    QTest::newRow("36 characters shortened") << n32 + u"6"_s << u"Files->..."_s + n32.mid(1) + u"6"_s;
-    QTest::newRow("two levels, shortened")
-        << u"level one\\"_s + n32 << u"Files->..."_s + n32;
+    QTest::newRow("36 characters shortened")
+        << n32 + u"6"_s << u"Files->..."_s + n32.mid(1) + u"6"_s;
+    QTest::newRow("two levels, shortened") << u"level one\\"_s + n32 << u"Files->..."_s + n32;
 }
 
 // The caption follows from the whole path, which itself is never shortened.
@@ -255,17 +263,17 @@ void FtpBrowserTest::navigation_data() {
     QTest::addColumn<bool>("late_shown"); // an entry made before the last click
     const QStringList root_dirs{u"a"_s, u"my folder"_s};
     const QStringList root_files{u"top.txt"_s};
-    QTest::newRow("into a folder with spaces") << QStringList{u"my folder"_s}
-                                               << u"c:\\my folder"_s << QStringList{}
-                                               << QStringList{u"inside.txt"_s} << true;
+    QTest::newRow("into a folder with spaces")
+        << QStringList{u"my folder"_s} << u"c:\\my folder"_s << QStringList{}
+        << QStringList{u"inside.txt"_s} << true;
     QTest::newRow("up at the root reads again")
         << QStringList{up} << u"c:"_s << root_dirs << root_files << true;
-    QTest::newRow("up one level")
-        << QStringList{u"a"_s, up} << u"c:"_s << root_dirs << root_files << true;
+    QTest::newRow("up one level") << QStringList{u"a"_s, up} << u"c:"_s << root_dirs << root_files
+                                  << true;
     QTest::newRow("up two levels") << QStringList{u"a"_s, u"b"_s, up} << u"c:\\a"_s
                                    << QStringList{u"b"_s} << QStringList{u"in_a.txt"_s} << true;
-    QTest::newRow("a file row") << QStringList{u"top.txt"_s} << u"c:"_s << root_dirs
-                                << root_files << false;
+    QTest::newRow("a file row") << QStringList{u"top.txt"_s} << u"c:"_s << root_dirs << root_files
+                                << false;
     QTest::newRow("a file row below the root")
         << QStringList{u"a"_s, u"in_a.txt"_s} << u"c:\\a"_s << QStringList{u"b"_s}
         << QStringList{u"in_a.txt"_s} << false;
@@ -281,13 +289,13 @@ void FtpBrowserTest::navigation() {
     QFETCH(bool, late_shown);
     test::TestScreen screen;
     test::MappedDrives drives;
-    drives.make({u"c/a/b/"_s, u"c/a/b/deep.txt"_s, u"c/a/in_a.txt"_s,
-                 u"c/my folder/"_s, u"c/my folder/inside.txt"_s, u"c/top.txt"_s});
+    drives.make({u"c/a/b/"_s, u"c/a/b/deep.txt"_s, u"c/a/in_a.txt"_s, u"c/my folder/"_s,
+                 u"c/my folder/inside.txt"_s, u"c/top.txt"_s});
     panel().load();
     for (int k = 0; k < clicks.size(); ++k) {
         if (k == clicks.size() - 1)
-            drives.make({QString(path).replace(u"c:"_s, u"c"_s).replace(u'\\', u'/') +
-                         u"/late.txt"_s});
+            drives.make(
+                {QString(path).replace(u"c:"_s, u"c"_s).replace(u'\\', u'/') + u"/late.txt"_s});
         double_click_name(clicks[k]);
     }
     QCOMPARE(panel().cur_path, path);

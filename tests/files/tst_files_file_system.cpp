@@ -72,14 +72,11 @@ void PosixFileSystemTest::initTestCase() {
 void PosixFileSystemTest::listing_kinds_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("names");
-    const QStringList files{u"plain.txt"_s, u"my file"_s,
-                            u"caf\u00e9"_s, u"\ufeffbom"_s,
-                            u"readonly.txt"_s, u"to_plain"_s};
+    const QStringList files{u"plain.txt"_s, u"my file"_s,      u"caf\u00e9"_s,
+                            u"\ufeffbom"_s, u"readonly.txt"_s, u"to_plain"_s};
     QTest::newRow("folders and files")
         << int(listing::folders_and_files)
-        << (QStringList{u"."_s, u".."_s, u"sub"_s,
-                        u"to_sub"_s} +
-            files);
+        << (QStringList{u"."_s, u".."_s, u"sub"_s, u"to_sub"_s} + files);
     QTest::newRow("files only") << int(listing::files_only) << files;
 }
 
@@ -146,8 +143,7 @@ void PosixFileSystemTest::translate_data() {
     QTest::newRow("no colon") << u"c"_s << u""_s << true;
     QTest::newRow("empty") << u""_s << u""_s << true;
     QTest::newRow("lone surrogate") << (u"c:\\a"_s + QChar(0xd800)) << u""_s << true;
-    QTest::newRow("nul") << (u"c:\\a"_s + QChar(0) + u"b"_s) << u""_s
-                         << true;
+    QTest::newRow("nul") << (u"c:\\a"_s + QChar(0) + u"b"_s) << u""_s << true;
 }
 
 void PosixFileSystemTest::translate() {
@@ -169,9 +165,10 @@ void PosixFileSystemTest::drives_from_mounts_data() {
     QTest::newRow("root only") << QStringList{u"/ ext4"_s} << QStringList{u"c /"_s};
     QTest::newRow("no table") << QStringList{} << QStringList{u"c /"_s};
     QTest::newRow("pseudo and system mounts left out")
-        << QStringList{u"/ overlay"_s,     u"/proc proc"_s,      u"/sys sysfs"_s,    u"/dev devtmpfs"_s,
-                       u"/dev/shm tmpfs"_s, u"/run tmpfs"_s,     u"/run/lock tmpfs"_s, u"T/sysfs sysfs"_s,
-                       u"T/cg cgroup2"_s,   u"T/tmp tmpfs"_s}
+        << QStringList{u"/ overlay"_s,       u"/proc proc"_s,     u"/sys sysfs"_s,
+                       u"/dev devtmpfs"_s,   u"/dev/shm tmpfs"_s, u"/run tmpfs"_s,
+                       u"/run/lock tmpfs"_s, u"T/sysfs sysfs"_s,  u"T/cg cgroup2"_s,
+                       u"T/tmp tmpfs"_s}
         << QStringList{u"c /"_s, u"d T/tmp"_s};
     QTest::newRow("letters in the order of the paths")
         << QStringList{u"/ ext4"_s, u"T/b ext4"_s, u"T/a vfat"_s, u"T/a/in ext4"_s}
@@ -226,7 +223,8 @@ void PosixFileSystemTest::machine_drives() {
     QVERIFY2(texts.contains(fs.current_drive()), qPrintable(fs.current_drive()));
     for (const QString& t : texts)
         QVERIFY2(t.size() > 2 && t.at(0).isLower() && t.at(1) == QLatin1Char(':'), qPrintable(t));
-    QVERIFY(fs.list(QStringLiteral("c:"), listing::folders_and_files).contains(QStringLiteral("..")));
+    QVERIFY(
+        fs.list(QStringLiteral("c:"), listing::folders_and_files).contains(QStringLiteral("..")));
 }
 
 QTEST_GUILESS_MAIN(PosixFileSystemTest)

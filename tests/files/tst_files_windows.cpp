@@ -98,9 +98,9 @@ void FilesWindowsTest::layout_data() {
     QTest::addColumn<QRect>("twips"); // left, top, width, height
     const auto row = [](const char* w, const char* n, const char* k, const char* p,
                         const QString& text, QRect r) {
-        QTest::addRow("%s %s", w, n) << QString::fromLatin1(w) << QString::fromLatin1(n)
-                                     << QString::fromLatin1(k) << QString::fromLatin1(p) << text
-                                     << r;
+        QTest::addRow("%s %s", w, n)
+            << QString::fromLatin1(w) << QString::fromLatin1(n) << QString::fromLatin1(k)
+            << QString::fromLatin1(p) << text << r;
     };
     row("ftp", "Frame1", "QGroupBox", "ftp", u"Files->c:"_s, {120, 120, 3375, 6735});
     row("ftp", "lst_FILE", "QListWidget", "Frame1", {}, {120, 240, 3135, 5910});
