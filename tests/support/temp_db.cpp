@@ -87,24 +87,24 @@ int TempDb::count(const QString& table) const {
     return r.isEmpty() ? -1 : r[0][0].toInt();
 }
 
-void TempDb::add_compte(const QString& login, const QString& pwd) const {
-    exec(QStringLiteral("INSERT INTO compte (loggin, pwd) VALUES (?, ?)"), {login50(login), pwd});
+QString TempDb::add_compte(const QString& login, const QString& pwd) const {
+    return exec(QStringLiteral("INSERT INTO compte (loggin, pwd) VALUES (?, ?)"), {login50(login), pwd});
 }
 
-void TempDb::add_acces(const QString& login, const QString& psd, bool ftpa, bool contacta) const {
-    exec(QStringLiteral("INSERT INTO acceder (loggin, psd, ftpa, contacta) VALUES (?, ?, ?, ?)"),
+QString TempDb::add_acces(const QString& login, const QString& psd, bool ftpa, bool contacta) const {
+    return exec(QStringLiteral("INSERT INTO acceder (loggin, psd, ftpa, contacta) VALUES (?, ?, ?, ?)"),
          {login50(login), login50(psd), int(ftpa), int(contacta)});
 }
 
-void TempDb::add_ftp(const QString& login, const QString& log, const QString& adress,
+QString TempDb::add_ftp(const QString& login, const QString& log, const QString& adress,
                      const QString& mdp, int port, const QString& nom) const {
-    exec(QStringLiteral("INSERT INTO ftp (loggin, log, adress, mdp, port, nom) VALUES (?, ?, ?, ?, ?, ?)"),
+    return exec(QStringLiteral("INSERT INTO ftp (loggin, log, adress, mdp, port, nom) VALUES (?, ?, ?, ?, ?, ?)"),
          {login50(login), log, adress, mdp, port, nom});
 }
 
-void TempDb::add_contact(const QString& login, int num, const QString& nom, const QString& prenom,
+QString TempDb::add_contact(const QString& login, int num, const QString& nom, const QString& prenom,
                          const QString& adress, const QString& cp, const QString& ville) const {
-    exec(QStringLiteral("INSERT INTO contact (loggin, num, nom, prenom, adress, cp, ville) "
+    return exec(QStringLiteral("INSERT INTO contact (loggin, num, nom, prenom, adress, cp, ville) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?)"),
          {login50(login), num, nom, prenom, adress, cp, ville});
 }

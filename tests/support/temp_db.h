@@ -34,12 +34,13 @@ public:
     int count(const QString& table) const;
 
     // Rows written the way the program finds them: logins in their 50-unit form.
-    void add_compte(const QString& login, const QString& pwd) const;
-    void add_acces(const QString& login, const QString& psd, bool ftpa = false,
+    // Each returns the database's message, or an empty string.
+    QString add_compte(const QString& login, const QString& pwd) const;
+    QString add_acces(const QString& login, const QString& psd, bool ftpa = false,
                    bool contacta = false) const;
-    void add_ftp(const QString& login, const QString& log, const QString& adress,
+    QString add_ftp(const QString& login, const QString& log, const QString& adress,
                  const QString& mdp, int port, const QString& nom) const;
-    void add_contact(const QString& login, int num, const QString& nom, const QString& prenom,
+    QString add_contact(const QString& login, int num, const QString& nom, const QString& prenom,
                      const QString& adress, const QString& cp, const QString& ville) const;
 
 private:

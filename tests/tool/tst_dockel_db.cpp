@@ -1,0 +1,400 @@
+#include "store/fixed_text.h"
+#include "store/loads.h"
+#include "store/passwords.h"
+#include "store/tables.h"
+#include "temp_db.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString tool = QStringLiteral(DOCKEL_DB_TOOL);
+
+struct outcome {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// The built tool, its standard input a pipe (so the password is one line).
+outcome run_tool(const QStringList& args, const QByteArray& input = {}) {
+    QProcess p;
+    p.start(tool, args);
+    p.write(input);
+    p.closeWriteChannel();
+    outcome o;
+    if (!p.waitForFinished(30000))
+        return o;
+    o.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    o.out = QString::fromUtf8(p.readAllStandardOutput());
+    o.err = QString::fromUtf8(p.readAllStandardError());
+    return o;
+}
+
+QByteArray bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString f50(const QString& v) { return store::fixed(v, store::login_width); }
+
+QStringList L(std::initializer_list<const char*> items) {
+    QStringList out;
+    for (const char* i : items)
+        out << QString::fromUtf8(i);
+    return out;
+}
+
+// One error line naming what is wrong.
+bool one_line(const QString& err) { return err.endsWith(u'\n') && err.count(u'\n') == 1; }
+
+} // namespace
+
+// dockel-db, run as a person runs it.
+class DockelDbTest : public QObject {
+    Q_OBJECT
+
+    test::ThrowingFailures failures_;
+
+private Q_SLOTS:
+    void init() { store::reset_store(); }
+
+    void init_makes_a_new_private_database();
+    void add_account_stores_what_the_program_finds_data();
+    void add_account_stores_what_the_program_finds();
+    void add_account_refusals_data();
+    void add_account_refusals();
+    void add_account_on_a_terminal();
+    void rights_sites_and_contacts_reach_the_loads();
+    void bad_input_changes_nothing_data();
+    void bad_input_changes_nothing();
+    void database_failures_data();
+    void database_failures();
+    void list_never_shows_a_password();
+    void help_documents_every_command();
+};
+
+void DockelDbTest::init_makes_a_new_private_database() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bdd.db"));
+    const outcome made = run_tool({QStringLiteral("--db"), path, QStringLiteral("init")});
+    QCOMPARE(made.status, 0);
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    const store::db_settings saved = store::settings();
+    store::settings().path = path;
+    store::start_up();
+    store::load_comptes();
+    store::settings() = saved;
+    QCOMPARE(store::nb_compte(), 0);
+
+    const QByteArray before = bytes(path);
+    const outcome again = run_tool({QStringLiteral("init"), QStringLiteral("--db"), path});
+    QCOMPARE(again.status, 1);
+    QVERIFY2(one_line(again.err) && again.err.contains(QStringLiteral("exists")), qPrintable(again.err));
+    QCOMPARE(bytes(path), before);
+
+    const QString nowhere = dir.filePath(QStringLiteral("absent/bdd.db"));
+    QVERIFY(run_tool({QStringLiteral("--db"), nowhere, QStringLiteral("init")}).status != 0);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("absent"))));
+}
+
+void DockelDbTest::add_account_stores_what_the_program_finds_data() {
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("plain") << QStringLiteral("alice") << QStringLiteral("s3cret");
+    QTest::newRow("widest") << QString(50, u'l') << QString(25, u'p');
+    QTest::newRow("apostrophe, asterisk, space") << QStringLiteral("o'brien*") << QStringLiteral("pass word");
+    QTest::newRow("beyond ASCII") << QString::fromUtf8("zo\xC3\xAB") << QString::fromUtf8("mot de pass\xC3\xA9");
+}
+
+void DockelDbTest::add_account_stores_what_the_program_finds() {
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    test::TempDb db;
+    QCOMPARE(db.error(), QString());
+    const outcome o = run_tool({QStringLiteral("--db"), db.path(), QStringLiteral("add-account"), login},
+                               password.toUtf8() + '\n');
+    QVERIFY2(o.status == 0, qPrintable(o.err));
+    const QList<QVariantList> rows = db.rows(QStringLiteral("SELECT loggin, pwd FROM compte"));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][0].toString(), f50(login));
+    QVERIFY(rows[0][1].toString().startsWith(QStringLiteral("$argon2id$")));
+    QVERIFY(!bytes(db.path()).contains(password.toUtf8()));
+    QVERIFY(!o.out.contains(password) && !o.err.contains(password));
+    // Log on finds it exactly as New User would have stored it.
+    store::load_comptes();
+    QCOMPARE(store::find_by_login_and_password(store::tab_compte, login, password), 0);
+    QCOMPARE(store::find_by_login_and_password(store::tab_compte, login, password + u'!'),
+             password.size() < 25 ? store::none : 0);
+}
+
+void DockelDbTest::add_account_refusals_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("status");
+    QTest::newRow("login used") << L({"bob"}) << QByteArray("pw\n") << QStringLiteral("already used") << 1;
+    QTest::newRow("login used, padded") << L({"bob   "}) << QByteArray("pw\n")
+                                        << QStringLiteral("already used") << 1;
+    QTest::newRow("login too long") << QStringList{QString(51, u'l')} << QByteArray("pw\n")
+                                    << QStringLiteral("LOGIN is longer than 50") << 2;
+    QTest::newRow("empty login") << L({""}) << QByteArray("pw\n") << QStringLiteral("LOGIN is empty") << 2;
+    QTest::newRow("empty password") << L({"carol"}) << QByteArray("\n")
+                                    << QStringLiteral("password is empty") << 2;
+    QTest::newRow("password too long") << L({"carol"}) << QByteArray(26, 'p') + '\n'
+                                       << QStringLiteral("longer than 25") << 2;
+    QTest::newRow("no password at all") << L({"carol"}) << QByteArray() << QStringLiteral("no password") << 2;
+    QTest::newRow("no login") << L({}) << QByteArray("pw\n") << QStringLiteral("needs LOGIN") << 2;
+    QTest::newRow("two logins") << L({"carol", "dave"}) << QByteArray("pw\n")
+                                << QStringLiteral("unexpected argument 'dave'") << 2;
+}
+
+void DockelDbTest::add_account_refusals() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, error);
+    QFETCH(int, status);
+    test::TempDb db;
+    QCOMPARE(db.error(), QString());
+    db.add_compte(QStringLiteral("bob"), QStringLiteral("$argon2id$fake"));
+    const QByteArray before = bytes(db.path());
+    const outcome o = run_tool(QStringList{QStringLiteral("--db"), db.path(), QStringLiteral("add-account")} + args, input);
+    QCOMPARE(o.status, status);
+    QVERIFY2(one_line(o.err) && o.err.contains(error), qPrintable(o.err));
+    QCOMPARE(bytes(db.path()), before);
+}
+
+void DockelDbTest::add_account_on_a_terminal() {
+    test::TempDb db;
+    QCOMPARE(db.error(), QString());
+    // Types each answer when its prompt shows; returns the status and all output.
+    const auto typed = [&](const QString& login, const QByteArray& first, const QByteArray& second) {
+        int master = -1;
+        const QByteArray path = QFile::encodeName(db.path()), name = login.toUtf8(),
+                         program = QFile::encodeName(tool);
+        const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+        if (pid == 0) {
+            ::execl(program.constData(), "dockel-db", "--db", path.constData(), "add-account",
+                    name.constData(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        QByteArray seen;
+        int answered = 0;
+        for (;;) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 10000) <= 0)
+                break;
+            char buf[256];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0)
+                break; // the tool has ended
+            seen.append(buf, n);
+            if (answered == 0 && seen.contains("Password: ")) {
+                if (::write(master, first.constData(), static_cast<size_t>(first.size())) < 0)
+                    break;
+                answered = 1;
+            } else if (answered == 1 && seen.contains("Again: ")) {
+                if (::write(master, second.constData(), static_cast<size_t>(second.size())) < 0)
+                    break;
+                answered = 2;
+            }
+        }
+        ::close(master);
+        int st = 0;
+        ::waitpid(pid, &st, 0);
+        return qMakePair(WIFEXITED(st) ? WEXITSTATUS(st) : -1, seen);
+    };
+    const auto ok = typed(QStringLiteral("carol"), "tty-secret\n", "tty-secret\n");
+    QCOMPARE(ok.first, 0);
+    QVERIFY2(!ok.second.contains("tty-secret"), ok.second.constData()); // not echoed
+    const auto differ = typed(QStringLiteral("dave"), "one-secret\n", "two-secret\n");
+    QCOMPARE(differ.first, 2);
+    QVERIFY2(differ.second.contains("differ"), differ.second.constData());
+    QVERIFY(!differ.second.contains("one-secret") && !differ.second.contains("two-secret"));
+    store::load_comptes();
+    QCOMPARE(store::nb_compte(), 1);
+    QCOMPARE(store::find_by_login_and_password(store::tab_compte, QStringLiteral("carol"),
+                                               QStringLiteral("tty-secret")),
+             0);
+}
+
+void DockelDbTest::rights_sites_and_contacts_reach_the_loads() {
+    test::TempDb db;
+    QCOMPARE(db.error(), QString());
+    const QStringList base{QStringLiteral("--db"), db.path()};
+    for (const QStringList& args :
+         {L({"add-access", "alice", "bob", "--ftp"}), L({"add-access", "--contact", "alice", "carol"}),
+          L({"add-site", "alice", "--log", "anon", "--adress", "ftp.example.org", "--mdp", "site-pw",
+             "--port", "21", "--nom", "Mirror"}),
+          L({"add-site", "alice", "--nom=Bare"}),
+          L({"add-contact", "alice", "--num", "-7", "--nom", "Doe", "--prenom", "Jane", "--adress",
+             "1 rue d'Ici", "--cp", "75001", "--ville", "Paris"}),
+          L({"add-access", "--", "-dash", "bob"})}) {
+        const outcome o = run_tool(base + args);
+        QVERIFY2(o.status == 0, qPrintable(args.join(u' ') + QStringLiteral(": ") + o.err));
+    }
+    store::tab_actif.append({QStringLiteral(" Public"), QString()});
+    store::tab_actif.append({QStringLiteral("alice"), QString()});
+    store::load_actif_data();
+    QCOMPARE(store::nb_acces(), 2);
+    QCOMPARE(store::tab_acces.row(0).loggin, f50(QStringLiteral("alice")));
+    QCOMPARE(store::tab_acces.row(0).psd, f50(QStringLiteral("bob")));
+    QVERIFY(store::tab_acces.row(0).ftpa && !store::tab_acces.row(0).contacta);
+    QCOMPARE(store::tab_acces.row(1).psd, f50(QStringLiteral("carol")));
+    QVERIFY(!store::tab_acces.row(1).ftpa && store::tab_acces.row(1).contacta);
+    // Each access-right row brings the sites and contacts of its loggin.
+    QCOMPARE(store::nb_ftp(), 4);
+    const store::ftp_rec& s = store::tab_ftp.row(0);
+    QCOMPARE(s.log, f50(QStringLiteral("anon")));
+    QCOMPARE(s.adress, store::fixed(QStringLiteral("ftp.example.org"), 255));
+    QCOMPARE(s.mdp, f50(QStringLiteral("site-pw")));
+    QCOMPARE(s.port, qint16(21));
+    QCOMPARE(s.nom, store::fixed(QStringLiteral("Mirror"), 255));
+    QCOMPARE(store::tab_ftp.row(1).nom, store::fixed(QStringLiteral("Bare"), 255));
+    QCOMPARE(store::tab_ftp.row(1).port, qint16(0));
+    QCOMPARE(store::tab_ftp.row(1).log, QString(50, u' '));
+    QCOMPARE(store::nb_contact(), 2);
+    const store::contact_rec& c = store::tab_contact.row(0);
+    QCOMPARE(c.num, qint16(-7));
+    QCOMPARE(c.nom, f50(QStringLiteral("Doe")));
+    QCOMPARE(c.prenom, f50(QStringLiteral("Jane")));
+    QCOMPARE(c.adress, store::fixed(QStringLiteral("1 rue d'Ici"), 255));
+    QCOMPARE(c.cp, QStringLiteral("75001 "));
+    QCOMPARE(c.ville, store::fixed(QStringLiteral("Paris"), 255));
+    QCOMPARE(db.count(QStringLiteral("acceder")), 3); // "-dash" too, after "--"
+}
+
+void DockelDbTest::bad_input_changes_nothing_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("error");
+    const QString l51(51, u'l');
+    QTest::newRow("no command") << L({}) << QStringLiteral("no command");
+    QTest::newRow("unknown command") << L({"frobnicate"}) << QStringLiteral("unknown command 'frobnicate'");
+    QTest::newRow("unknown short option") << L({"-x", "list", "compte"}) << QStringLiteral("unknown option '-x'");
+    QTest::newRow("option before its command") << L({"--nom", "x", "add-site", "alice"})
+                                               << QStringLiteral("unknown option --nom");
+    QTest::newRow("missing PSD") << L({"add-access", "alice"}) << QStringLiteral("needs LOGIN and PSD");
+    QTest::newRow("flag with a value") << L({"add-access", "alice", "bob", "--ftp=1"})
+                                       << QStringLiteral("--ftp takes no value");
+    QTest::newRow("another command's option") << L({"add-access", "alice", "bob", "--port", "1"})
+                                              << QStringLiteral("unknown option --port for add-access");
+    QTest::newRow("login too long") << QStringList{QStringLiteral("add-access"), l51, QStringLiteral("bob")}
+                                    << QStringLiteral("LOGIN is longer than 50");
+    QTest::newRow("empty PSD") << L({"add-access", "alice", ""}) << QStringLiteral("PSD is empty");
+    QTest::newRow("port beyond 16 bits") << L({"add-site", "alice", "--port", "70000"})
+                                         << QStringLiteral("--port must be a whole number");
+    QTest::newRow("port not a number") << L({"add-site", "alice", "--port=21a"})
+                                       << QStringLiteral("--port must be a whole number");
+    QTest::newRow("address too long")
+        << QStringList{QStringLiteral("add-site"), QStringLiteral("alice"), QStringLiteral("--adress"),
+                       QString(256, u'a')}
+        << QStringLiteral("--adress is longer than 255");
+    QTest::newRow("value missing") << L({"add-site", "alice", "--nom"}) << QStringLiteral("--nom needs a value");
+    QTest::newRow("option twice") << L({"add-site", "alice", "--log", "a", "--log", "b"})
+                                  << QStringLiteral("--log given twice");
+    QTest::newRow("zip code too long") << L({"add-contact", "alice", "--cp", "1234567"})
+                                       << QStringLiteral("--cp is longer than 6");
+    QTest::newRow("number beyond 16 bits") << L({"add-contact", "alice", "--num", "40000"})
+                                           << QStringLiteral("--num must be a whole number");
+    QTest::newRow("unknown table") << L({"list", "passwords"}) << QStringLiteral("unknown table 'passwords'");
+    QTest::newRow("db twice") << L({"--db", "other.db", "list", "compte"}) << QStringLiteral("--db given twice");
+}
+
+void DockelDbTest::bad_input_changes_nothing() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    test::TempDb db;
+    QCOMPARE(db.error(), QString());
+    db.add_acces(QStringLiteral("alice"), QStringLiteral("bob"));
+    const QByteArray before = bytes(db.path());
+    const outcome o = run_tool(QStringList{QStringLiteral("--db"), db.path()} + args);
+    QCOMPARE(o.status, 2);
+    QVERIFY2(one_line(o.err) && o.err.contains(error), qPrintable(o.err));
+    QCOMPARE(o.out, QString());
+    QCOMPARE(bytes(db.path()), before);
+}
+
+void DockelDbTest::database_failures_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("contents"); // null: no file
+    QTest::addColumn<QString>("error");
+    QTest::newRow("missing file") << QStringLiteral("absent.db") << QByteArray()
+                                  << QStringLiteral("unable to open database file");
+    QTest::newRow("not a database") << QStringLiteral("notes.txt") << QByteArray(4096, 'x')
+                                    << QStringLiteral("file is not a database");
+}
+
+void DockelDbTest::database_failures() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    if (!contents.isNull()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(contents);
+    }
+    for (const QStringList& args : {L({"add-access", "alice", "bob"}), L({"list", "compte"})}) {
+        const outcome o = run_tool(QStringList{QStringLiteral("--db"), path} + args);
+        QCOMPARE(o.status, 1);
+        QVERIFY2(one_line(o.err) && o.err.contains(error) && o.err.contains(path), qPrintable(o.err));
+        QCOMPARE(QFileInfo::exists(path), !contents.isNull()); // nothing created
+        QCOMPARE(bytes(path), contents);
+    }
+}
+
+void DockelDbTest::list_never_shows_a_password() {
+    test::TempDb db;
+    QCOMPARE(db.error(), QString());
+    const QString verifier = store::hash_password(QStringLiteral("s3cret"));
+    db.add_compte(QStringLiteral("alice"), verifier);
+    QCOMPARE(db.add_compte(QStringLiteral(" Public"), QStringLiteral("")), QString());
+    db.add_compte(QStringLiteral("legacy"), QStringLiteral("cleartext"));
+    db.add_acces(QStringLiteral("alice"), QStringLiteral("bob"), true, false);
+    db.add_ftp(QStringLiteral("alice"), QStringLiteral("anon"), QStringLiteral("h\tost"),
+               QStringLiteral("site-pw"), 21, QStringLiteral("Mirror"));
+    db.add_ftp(QStringLiteral("alice"), QStringLiteral("anon"), QString(), QString(), 0, QString());
+    db.add_contact(QStringLiteral("alice"), 3, QStringLiteral("Doe"), QStringLiteral("Jane"),
+                   QString(), QStringLiteral("75001"), QStringLiteral("Paris"));
+    const auto listed = [&](const char* table) {
+        const outcome o = run_tool({QStringLiteral("--db"), db.path(), QStringLiteral("list"),
+                                    QLatin1String(table)});
+        return o.status == 0 ? o.out : QStringLiteral("status %1: %2").arg(o.status).arg(o.err);
+    };
+    QCOMPARE(listed("compte"), QStringLiteral("loggin\tpwd\n"
+                                              "alice\t(argon2id verifier)\n"
+                                              " Public\t(none)\n"
+                                              "legacy\t(not a verifier)\n"));
+    QCOMPARE(listed("acceder"), QStringLiteral("loggin\tpsd\tftpa\tcontacta\nalice\tbob\t1\t0\n"));
+    QCOMPARE(listed("ftp"), QStringLiteral("loggin\tlog\tadress\tmdp\tport\tnom\n"
+                                           "alice\tanon\th\\tost\t(set)\t21\tMirror\n"
+                                           "alice\tanon\t\t\t0\t\n"));
+    QCOMPARE(listed("contact"), QStringLiteral("loggin\tnum\tnom\tprenom\tadress\tcp\tville\n"
+                                               "alice\t3\tDoe\tJane\t\t75001\tParis\n"));
+}
+
+void DockelDbTest::help_documents_every_command() {
+    for (const QStringList& args : {L({"--help"}), L({"add-site", "--help"})}) {
+        const outcome o = run_tool(args);
+        QCOMPARE(o.status, 0);
+        for (const char* word : {"init", "add-account LOGIN", "add-access LOGIN PSD", "--ftp", "--contact",
+                                 "add-site LOGIN", "--port", "add-contact LOGIN", "--ville", "list TABLE",
+                                 "--db PATH"})
+            QVERIFY2(o.out.contains(QLatin1String(word)), word);
+    }
+}
+
+QTEST_GUILESS_MAIN(DockelDbTest)
+#include "tst_dockel_db.moc"

@@ -1,0 +1,217 @@
+#include "commands.h"
+
+#include "secret_input.h"
+#include "store/database.h"
+#include "store/fixed_text.h"
+#include "store/loads.h"
+#include "store/passwords.h"
+#include "store/tables.h"
+
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace dockel_db {
+namespace {
+
+QStringList names(std::initializer_list<const char*> list) {
+    QStringList out;
+    for (const char* n : list)
+        out << QLatin1String(n);
+    return out;
+}
+
+// A text value that must fit its field: refused, never cut.
+QString checked(const QString& value, const QString& what, int width, bool may_be_empty = true) {
+    if (!may_be_empty && value.isEmpty())
+        throw bad_input{QStringLiteral("%1 is empty").arg(what)};
+    if (value.size() > width)
+        throw bad_input{QStringLiteral("%1 is longer than %2 characters").arg(what).arg(width)};
+    return value;
+}
+
+QString login_arg(const QString& value, const QString& what) {
+    return store::fixed(checked(value, what, store::login_width, false), store::login_width);
+}
+
+QString option(const request& r, const char* name, int width) {
+    return checked(r.values.value(QLatin1String(name)), QStringLiteral("--") + QLatin1String(name),
+                   width);
+}
+
+int number(const request& r, const char* name, int low, int high) {
+    const QString text = r.values.value(QLatin1String(name), QStringLiteral("0"));
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < low || v > high)
+        throw bad_input{QStringLiteral("--%1 must be a whole number from %2 to %3, not '%4'")
+                            .arg(QLatin1String(name))
+                            .arg(low)
+                            .arg(high)
+                            .arg(text)};
+    return v;
+}
+
+void write(const QString& statement, const QVariantList& values) {
+    store::connection c;
+    QSqlQuery q = c.prepare(statement);
+    c.run(q, values);
+}
+
+QString add_account(const request& r) {
+    const QString login = login_arg(r.args.at(0), QStringLiteral("LOGIN"));
+    // The program's New User compares the 50-unit forms.
+    store::load_comptes();
+    if (store::find_by_login(store::tab_compte, login) != store::none)
+        throw refused{QStringLiteral("the login '%1' is already used").arg(r.args.at(0))};
+    secret s = read_secret("Password: ");
+    if (!s.ok)
+        throw bad_input{s.error};
+    const auto refuse = [&s](const QString& why) {
+        wipe(s.text);
+        throw bad_input{why};
+    };
+    if (s.text.isEmpty())
+        refuse(QStringLiteral("the password is empty"));
+    if (s.text.size() > store::pwd_width)
+        refuse(QStringLiteral("the password is longer than %1 characters").arg(store::pwd_width));
+    const QString verifier = store::hash_password(s.text);
+    wipe(s.text);
+    store::insert_compte(login, verifier);
+    return QStringLiteral("account '%1' added").arg(r.args.at(0));
+}
+
+QString add_access(const request& r) {
+    write(QStringLiteral("INSERT INTO acceder (loggin, psd, ftpa, contacta) VALUES (?, ?, ?, ?)"),
+          {login_arg(r.args.at(0), QStringLiteral("LOGIN")), login_arg(r.args.at(1), QStringLiteral("PSD")),
+           int(r.flags.contains(QStringLiteral("ftp"))), int(r.flags.contains(QStringLiteral("contact")))});
+    return QStringLiteral("access right of '%1' to '%2' added").arg(r.args.at(0), r.args.at(1));
+}
+
+QString add_site(const request& r) {
+    write(QStringLiteral("INSERT INTO ftp (loggin, log, adress, mdp, port, nom) VALUES (?, ?, ?, ?, ?, ?)"),
+          {login_arg(r.args.at(0), QStringLiteral("LOGIN")), option(r, "log", store::login_width),
+           option(r, "adress", store::address_width), option(r, "mdp", store::login_width),
+           number(r, "port", 0, 32767), option(r, "nom", store::name_width)});
+    return QStringLiteral("FTP site of '%1' added").arg(r.args.at(0));
+}
+
+QString add_contact(const request& r) {
+    write(QStringLiteral("INSERT INTO contact (loggin, num, nom, prenom, adress, cp, ville) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+          {login_arg(r.args.at(0), QStringLiteral("LOGIN")), number(r, "num", -32768, 32767),
+           option(r, "nom", store::person_name_width), option(r, "prenom", store::person_name_width),
+           option(r, "adress", store::address_width), option(r, "cp", store::zip_width),
+           option(r, "ville", store::city_width)});
+    return QStringLiteral("contact of '%1' added").arg(r.args.at(0));
+}
+
+// One cell of `list`: the fixed-width padding is left out, and tabs and line
+// ends are escaped so that every row stays one line.
+QString cell(const QVariant& v) {
+    QString s = v.toString();
+    qsizetype end = s.size();
+    while (end > 0 && s.at(end - 1) == u' ')
+        --end;
+    s.truncate(end);
+    s.replace(u'\\', QStringLiteral("\\\\"));
+    s.replace(u'\t', QStringLiteral("\\t"));
+    s.replace(u'\n', QStringLiteral("\\n"));
+    s.replace(u'\r', QStringLiteral("\\r"));
+    return s;
+}
+
+// Passwords are never printed: an account shows what kind of value its pwd
+// holds, a site only whether it has one.
+QString masked(const QString& column, const QVariant& v) {
+    const QString s = v.toString();
+    if (column == QLatin1String("pwd"))
+        return s.isEmpty()                              ? QStringLiteral("(none)")
+               : s.startsWith(QLatin1String("$argon2id$")) ? QStringLiteral("(argon2id verifier)")
+                                                          : QStringLiteral("(not a verifier)");
+    return s.isEmpty() ? QString() : QStringLiteral("(set)");
+}
+
+QString list(const request& r) {
+    static const QMap<QString, QStringList> tables{
+        {QStringLiteral("compte"), names({"loggin", "pwd"})},
+        {QStringLiteral("acceder"), names({"loggin", "psd", "ftpa", "contacta"})},
+        {QStringLiteral("ftp"), names({"loggin", "log", "adress", "mdp", "port", "nom"})},
+        {QStringLiteral("contact"), names({"loggin", "num", "nom", "prenom", "adress", "cp", "ville"})},
+    };
+    const QString table = r.args.at(0);
+    if (!tables.contains(table))
+        throw bad_input{QStringLiteral("unknown table '%1' (compte, acceder, ftp or contact)").arg(table)};
+    const QStringList columns = tables.value(table);
+    // Table and column names come from the fixed list above, never from input.
+    store::connection c;
+    QSqlQuery q = c.prepare(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table));
+    c.run(q, {});
+    QList<int> at;
+    for (const QString& col : columns)
+        at << q.record().indexOf(col);
+    QStringList out{columns.join(u'\t')};
+    while (c.fetch(q)) {
+        QStringList row;
+        for (qsizetype k = 0; k < columns.size(); ++k) {
+            const QString& col = columns.at(k);
+            const bool secret = col == QLatin1String("pwd") || col == QLatin1String("mdp");
+            row << (secret ? masked(col, q.value(at.at(k))) : cell(q.value(at.at(k))));
+        }
+        out << row.join(u'\t');
+    }
+    q.finish();
+    return out.join(u'\n');
+}
+
+QString init(const request&) {
+    const QString path = store::settings().path;
+    if (const QString error = store::create_database(path); !error.isEmpty())
+        throw refused{QStringLiteral("cannot create the database: %1").arg(error)};
+    return QStringLiteral("created %1").arg(path);
+}
+
+} // namespace
+
+const QList<command_spec>& commands() {
+    static const QList<command_spec> all{
+        {"init", {}, {}, {}, "init", "create a new, empty database (mode 0600); an existing file is never touched"},
+        {"add-account", names({"LOGIN"}), {}, {}, "add-account LOGIN",
+         "add an account as New User does: the password is asked twice without echo on a terminal, "
+         "else read as one line of standard input; LOGIN up to 50 characters, the password 1 to 25; "
+         "a login already used is refused"},
+        {"add-access", names({"LOGIN", "PSD"}), {}, names({"ftp", "contact"}),
+         "add-access LOGIN PSD [--ftp] [--contact]",
+         "give LOGIN an access right naming the login PSD, with FTP and address-book access flags"},
+        {"add-site", names({"LOGIN"}), names({"log", "adress", "mdp", "port", "nom"}), {},
+         "add-site LOGIN [--log TEXT] [--adress TEXT] [--mdp TEXT] [--port N] [--nom TEXT]",
+         "add an FTP site for LOGIN (log and mdp up to 50 characters, adress and nom up to 255, "
+         "port 0 to 32767; an option left out is empty or 0); mdp is listed masked"},
+        {"add-contact", names({"LOGIN"}), names({"num", "nom", "prenom", "adress", "cp", "ville"}), {},
+         "add-contact LOGIN [--num N] [--nom TEXT] [--prenom TEXT] [--adress TEXT] [--cp TEXT] [--ville TEXT]",
+         "add a contact for LOGIN (nom and prenom up to 50 characters, adress and ville up to 255, "
+         "cp up to 6, num -32768 to 32767)"},
+        {"list", names({"TABLE"}), {}, {}, "list TABLE",
+         "print the rows of compte, acceder, ftp or contact, tab-separated, without the padding; "
+         "passwords are never shown: pwd tells what kind of value it holds, mdp only whether it is set"},
+    };
+    return all;
+}
+
+const command_spec* find_command(const QString& name) {
+    for (const command_spec& c : commands())
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+QString run(const request& r) {
+    using handler = QString (*)(const request&);
+    static const QMap<QString, handler> handlers{
+        {QStringLiteral("init"), init},           {QStringLiteral("add-account"), add_account},
+        {QStringLiteral("add-access"), add_access}, {QStringLiteral("add-site"), add_site},
+        {QStringLiteral("add-contact"), add_contact}, {QStringLiteral("list"), list},
+    };
+    return handlers.value(r.command)(r);
+}
+
+} // namespace dockel_db

@@ -1,0 +1,111 @@
+#include "secret_input.h"
+
+#include <sodium.h>
+
+#include <csignal>
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+namespace dockel_db {
+namespace {
+
+// Far more than 25 characters of any script; a longer line is still read to
+// its end so that the length check can refuse it.
+constexpr size_t line_max = 1024;
+
+struct line {
+    char bytes[line_max];
+    size_t size = 0;
+    bool too_long = false;
+    bool ended = false; // a newline or at least one byte before end of input
+    ~line() { sodium_memzero(bytes, sizeof bytes); }
+};
+
+void read_line(line& out) {
+    char c;
+    while (::read(STDIN_FILENO, &c, 1) == 1) {
+        out.ended = true;
+        if (c == '\n')
+            break;
+        if (out.size < line_max)
+            out.bytes[out.size++] = c;
+        else
+            out.too_long = true;
+    }
+    sodium_memzero(&c, sizeof c);
+    if (out.size > 0 && out.bytes[out.size - 1] == '\r')
+        --out.size;
+}
+
+QString text_of(const line& l) {
+    if (l.too_long)
+        return QString(static_cast<qsizetype>(line_max), u'x'); // long enough to be refused
+    return QString::fromLocal8Bit(l.bytes, static_cast<qsizetype>(l.size));
+}
+
+// The terminal's settings while echo is off, put back if the user interrupts.
+termios saved_terminal;
+
+void restore_and_reraise(int sig) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void read_without_echo(const char* prompt, line& out) {
+    std::fprintf(stderr, "%s", prompt);
+    std::fflush(stderr);
+    termios quiet{};
+    const bool is_terminal = ::tcgetattr(STDIN_FILENO, &saved_terminal) == 0;
+    if (is_terminal) {
+        quiet = saved_terminal;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        std::signal(SIGINT, restore_and_reraise);
+        std::signal(SIGTERM, restore_and_reraise);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    read_line(out);
+    if (is_terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_terminal);
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+    }
+    std::fprintf(stderr, "\n");
+}
+
+} // namespace
+
+void wipe(QString& text) {
+    if (!text.isEmpty())
+        sodium_memzero(text.data(), static_cast<size_t>(text.size()) * sizeof(QChar));
+    text.clear();
+}
+
+secret read_secret(const char* prompt) {
+    secret s;
+    if (!::isatty(STDIN_FILENO)) {
+        line l;
+        read_line(l);
+        if (!l.ended) {
+            s.error = QStringLiteral("no password on standard input");
+            return s;
+        }
+        s.text = text_of(l);
+        s.ok = true;
+        return s;
+    }
+    line first, again;
+    read_without_echo(prompt, first);
+    read_without_echo("Again: ", again);
+    if (first.too_long != again.too_long || first.size != again.size ||
+        sodium_memcmp(first.bytes, again.bytes, first.size) != 0) {
+        s.error = QStringLiteral("the two passwords typed differ");
+        return s;
+    }
+    s.text = text_of(first);
+    s.ok = true;
+    return s;
+}
+
+} // namespace dockel_db
