@@ -137,8 +137,10 @@ bool Ftp::eventFilter(QObject* watched, QEvent* event) {
     // The double-click acts on the selected row, wherever in the list it lands;
     // the list's own double-click handling (which would select the row under the
     // mouse) is not wanted.
-    if (lst_file_ && watched == lst_file_->viewport() &&
-        event->type() == QEvent::MouseButtonDblClick) {
+    // The type is checked first: while the window is destroyed, its viewport
+    // still sends events here after the list itself has gone.
+    if (event->type() == QEvent::MouseButtonDblClick && lst_file_ &&
+        watched == lst_file_->viewport()) {
         lst_FILE_DblClick();
         return true;
     }
