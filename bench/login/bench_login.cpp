@@ -125,7 +125,8 @@ QString make_directory(const QTemporaryDir& dir, const QString& login, const QSt
     if (!error.isEmpty())
         qFatal("database: %s", qPrintable(error));
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
         db.setDatabaseName(path);
         if (!db.open())
             qFatal("database: %s", qPrintable(db.lastError().text()));
@@ -134,8 +135,9 @@ QString make_directory(const QTemporaryDir& dir, const QString& login, const QSt
         q.prepare(QStringLiteral("INSERT INTO compte (loggin, pwd) VALUES (?, ?)"));
         // Verifiers of the right length and shape that no password matches: only
         // the matched account is ever verified.
-        const QString fake = QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$") + QString(22, QLatin1Char('A')) +
-                             QLatin1Char('$') + QString(43, QLatin1Char('B'));
+        const QString fake = QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$") +
+                             QString(22, QLatin1Char('A')) + QLatin1Char('$') +
+                             QString(43, QLatin1Char('B'));
         for (int k = 0; k < directory_rows - 1; ++k) {
             q.addBindValue(store::fixed(QStringLiteral("account%1").arg(k, 6, 10, QLatin1Char('0')),
                                         store::login_width));

@@ -26,21 +26,22 @@ void Changepwd::build(QWidget* w) {
     tk::label(w, QStringLiteral("Label3"), QStringLiteral("Confirm :"), {120, 840, 615, 255});
     tk::text_box(w, QStringLiteral("txt_conf"), QString(), {840, 840, 1815, 285}, true);
     auto* ok = tk::button(w, QStringLiteral("btn_ok"), QStringLiteral("OK"), {2760, 120, 735, 255});
-    auto* cancel =
-        tk::button(w, QStringLiteral("btn_cancel"), QStringLiteral("Cancel"), {2760, 480, 735, 255});
+    auto* cancel = tk::button(w, QStringLiteral("btn_cancel"), QStringLiteral("Cancel"),
+                              {2760, 480, 735, 255});
     connect(ok, &QPushButton::clicked, this, [this] { this->ok(); });
     connect(cancel, &QPushButton::clicked, this, [] { shell::close_top_dialog(); });
 }
 
-void Changepwd::on_load() { shell::slide_in_dialog2(); }
+void Changepwd::on_load() {
+    shell::slide_in_dialog2();
+}
 
 void Changepwd::ok() {
     auto* txt_old = control<QLineEdit>(QStringLiteral("txt_old"));
     const QString fresh = control<QLineEdit>(QStringLiteral("txt_new"))->text();
     const QString confirm = control<QLineEdit>(QStringLiteral("txt_conf"))->text();
     const QListWidget* list = logguer().account_list();
-    const QString row =
-        list && i >= 0 && i < list->count() ? list->item(i)->text() : QString();
+    const QString row = list && i >= 0 && i < list->count() ? list->item(i)->text() : QString();
 
     QString message;
     if (txt_old->text() == fresh) {
@@ -65,7 +66,8 @@ void Changepwd::ok() {
             // A row gone from the database changes nothing: say so rather than
             // report a change that did not happen.
             const int changed = store::update_pwd(store::hash_password(confirm), row);
-            message = changed > 0 ? QStringLiteral("Password Changed") : QStringLiteral("Unknow Account");
+            message =
+                changed > 0 ? QStringLiteral("Password Changed") : QStringLiteral("Unknow Account");
             break;
         }
     }

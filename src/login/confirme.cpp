@@ -18,11 +18,14 @@ void Confirme::build(QWidget* w) {
     tk::label(w, QStringLiteral("Label1"), QStringLiteral("Confirm Password :"),
               {120, 120, 1455, 255});
     tk::text_box(w, QStringLiteral("Text1"), QString(), {1560, 120, 1695, 285}, true);
-    auto* ok = tk::button(w, QStringLiteral("Command1"), QStringLiteral("Ok"), {3360, 120, 495, 255});
+    auto* ok =
+        tk::button(w, QStringLiteral("Command1"), QStringLiteral("Ok"), {3360, 120, 495, 255});
     connect(ok, &QPushButton::clicked, this, [this] { this->ok(); });
 }
 
-void Confirme::on_load() { shell::slide_in_dialog(); }
+void Confirme::on_load() {
+    shell::slide_in_dialog();
+}
 
 void Confirme::ok() {
     store::confirm_ok = false;

@@ -20,9 +20,15 @@ Logguer& logguer() {
     return *form;
 }
 
-QListWidget* Logguer::account_list() const { return loaded() ? list_.data() : nullptr; }
-QLineEdit* Logguer::password_box() const { return loaded() ? txt_pwd_.data() : nullptr; }
-QLabel* Logguer::account_label() const { return loaded() ? lbl_AA_.data() : nullptr; }
+QListWidget* Logguer::account_list() const {
+    return loaded() ? list_.data() : nullptr;
+}
+QLineEdit* Logguer::password_box() const {
+    return loaded() ? txt_pwd_.data() : nullptr;
+}
+QLabel* Logguer::account_label() const {
+    return loaded() ? lbl_AA_.data() : nullptr;
+}
 
 void Logguer::build(QWidget* w) {
     const QString comic = QStringLiteral("Comic Sans MS");
@@ -49,8 +55,8 @@ void Logguer::build(QWidget* w) {
     txt_psd_ = tk::text_box(frm_LOA_, QStringLiteral("txt_psd"), QString(), {960, 240, 1455, 285});
     tk::label(frm_LOA_, QStringLiteral("Label2"), QStringLiteral("Password :"),
               {120, 600, 855, 255});
-    txt_pwd_ = tk::text_box(frm_LOA_, QStringLiteral("txt_pwd"), QString(), {960, 600, 1455, 285},
-                            true);
+    txt_pwd_ =
+        tk::text_box(frm_LOA_, QStringLiteral("txt_pwd"), QString(), {960, 600, 1455, 285}, true);
     auto* log = tk::button(frm_LOA_, QStringLiteral("btn_logguer"), QStringLiteral("Log"),
                            {120, 960, 1095, 255});
     auto* nu = tk::button(frm_LOA_, QStringLiteral("btn_NU"), QStringLiteral("New User"),
@@ -112,7 +118,8 @@ void Logguer::log() {
 }
 
 void Logguer::new_user() {
-    if (txt_psd_->text().size() > store::login_width || txt_pwd_->text().size() > store::pwd_width) {
+    if (txt_psd_->text().size() > store::login_width ||
+        txt_pwd_->text().size() > store::pwd_width) {
         lbl_LOA_->setText(QStringLiteral("Too Many Character"));
     } else if (txt_psd_->text().isEmpty() || txt_pwd_->text().isEmpty()) {
         lbl_LOA_->setText(QStringLiteral("No Login Or Password"));

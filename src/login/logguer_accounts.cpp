@@ -4,11 +4,11 @@
 #include "book/configcompte.h"
 #include "login/changepwd.h"
 #include "login/logguer.h"
+#include "shell/window_stack.h"
 #include "store/database.h"
 #include "store/fixed_text.h"
 #include "store/loads.h"
 #include "store/tables.h"
-#include "shell/window_stack.h"
 #include "toolkit/form.h"
 
 namespace login {
@@ -73,7 +73,9 @@ void Logguer::delete_selected() {
     lbl_AA_->setText(QStringLiteral("Account Deleted"));
 }
 
-void Logguer::delete_compte(int k) { store::delete_compte(store::tab_actif.row(k).loggin); }
+void Logguer::delete_compte(int k) {
+    store::delete_compte(store::tab_actif.row(k).loggin);
+}
 
 void Logguer::change_password() {
     if (list_->count() == 0)

@@ -11,7 +11,9 @@
 
 namespace logintest {
 
-QString pad(const QString& login) { return store::fixed(login, store::login_width); }
+QString pad(const QString& login) {
+    return store::fixed(login, store::login_width);
+}
 
 WhenModal::WhenModal(tk::Form& dialog, std::function<void()> act) : timer_(new QTimer) {
     timer_->setInterval(0);
@@ -27,7 +29,9 @@ WhenModal::WhenModal(tk::Form& dialog, std::function<void()> act) : timer_(new Q
     timer_->start();
 }
 
-WhenModal::~WhenModal() { timer_->stop(); }
+WhenModal::~WhenModal() {
+    timer_->stop();
+}
 
 Fixture::Fixture(QList<QPair<QString, QString>> accounts) : accounts_(std::move(accounts)) {
     for (const auto& [login, password] : accounts_)
@@ -69,7 +73,8 @@ void Fixture::log_on(const QString& login) {
 
 QStringList Fixture::stored_logins() const {
     QStringList logins;
-    for (const QVariantList& row : db_->rows(QStringLiteral("SELECT loggin FROM compte ORDER BY loggin")))
+    for (const QVariantList& row :
+         db_->rows(QStringLiteral("SELECT loggin FROM compte ORDER BY loggin")))
         logins << row.at(0).toString();
     return logins;
 }
@@ -93,9 +98,15 @@ void Fixture::type(const char* box, const QString& text) const {
     QCOMPARE(e->text(), text);
 }
 
-QString Fixture::loa() const { return at<QLabel>("lbl_LOA")->text(); }
-QString Fixture::aa() const { return at<QLabel>("lbl_AA")->text(); }
-QStringList Fixture::rows() const { return tk::list_rows(at<QListWidget>("List")); }
+QString Fixture::loa() const {
+    return at<QLabel>("lbl_LOA")->text();
+}
+QString Fixture::aa() const {
+    return at<QLabel>("lbl_AA")->text();
+}
+QStringList Fixture::rows() const {
+    return tk::list_rows(at<QListWidget>("List"));
+}
 
 void Fixture::select(const QList<int>& rows) const {
     auto* list = at<QListWidget>("List");
@@ -113,7 +124,9 @@ void Fixture::select(const QList<int>& rows) const {
     QCOMPARE(list->selectedItems().size(), rows.size());
 }
 
-int Fixture::row_of(const QString& login) const { return rows().indexOf(pad(login)); }
+int Fixture::row_of(const QString& login) const {
+    return rows().indexOf(pad(login));
+}
 
 void fill_and_press(tk::Form& dialog, const QList<QPair<const char*, QString>>& boxes,
                     const char* button) {

@@ -45,8 +45,8 @@ class ChangepwdTest : public QObject {
             s.stack = test::stack_names();
             s.left = d.left();
             s.top = d.top();
-            logintest::fill_and_press(d, {{"txt_old", old}, {"txt_new", fresh}, {"txt_conf", confirm}},
-                                      button);
+            logintest::fill_and_press(
+                d, {{"txt_old", old}, {"txt_new", fresh}, {"txt_conf", confirm}}, button);
         });
         fx_.click("btn_chgpwd");
         s.ran = dialog.ran;
@@ -85,7 +85,7 @@ void ChangepwdTest::ok_data() {
     QTest::addColumn<QString>("old");
     QTest::addColumn<QString>("fresh");
     QTest::addColumn<QString>("confirm");
-    QTest::addColumn<int>("row");         // the row worked on
+    QTest::addColumn<int>("row"); // the row worked on
     QTest::addColumn<QString>("message");
 
     const QString changed = QStringLiteral("Password Changed");
@@ -93,26 +93,33 @@ void ChangepwdTest::ok_data() {
     const QString n = QStringLiteral("n3w-pw");
     const QString long_new = QStringLiteral("abcdefghijklmnopqrstuvwxy-30-c"); // 30
 
-    QTest::newRow("highest selected index") << QList<int>{1, 2} << 0 << bob_pw << n << n << 2 << changed;
+    QTest::newRow("highest selected index")
+        << QList<int>{1, 2} << 0 << bob_pw << n << n << 2 << changed;
     QTest::newRow("i kept from before") << QList<int>{} << 1 << alice_pw << n << n << 1 << changed;
-    QTest::newRow("old and new both empty") << QList<int>{1} << 0 << QString() << QString() << QString() << 1
-                                            << QStringLiteral("Unchanged Password");
+    QTest::newRow("old and new both empty")
+        << QList<int>{1} << 0 << QString() << QString() << QString() << 1
+        << QStringLiteral("Unchanged Password");
     QTest::newRow("old equals new") << QList<int>{1} << 0 << n << n << QStringLiteral("other") << 1
                                     << QStringLiteral("Unchanged Password");
     QTest::newRow("new empty") << QList<int>{1} << 0 << alice_pw << QString() << QString() << 1
                                << QStringLiteral("No new Password");
-    QTest::newRow("confirm with a trailing space") << QList<int>{1} << 0 << alice_pw << n << n + QLatin1Char(' ')
-                                                   << 1 << QStringLiteral("Wrong Confimation");
-    QTest::newRow("old in another case") << QList<int>{1} << 0 << QStringLiteral("S3CRET-A") << n << n << 1 << wrong;
-    QTest::newRow("old with trailing spaces") << QList<int>{1} << 0 << alice_pw + QStringLiteral("   ") << n << n
-                                              << 1 << changed;
-    QTest::newRow("old of another account") << QList<int>{2} << 0 << alice_pw << n << n << 2 << wrong;
-    QTest::newRow("access row, not logged on") << QList<int>{3} << 0 << alice_pw << n << n << 3
-                                               << QStringLiteral("Unknow Account");
+    QTest::newRow("confirm with a trailing space")
+        << QList<int>{1} << 0 << alice_pw << n << n + QLatin1Char(' ') << 1
+        << QStringLiteral("Wrong Confimation");
+    QTest::newRow("old in another case")
+        << QList<int>{1} << 0 << QStringLiteral("S3CRET-A") << n << n << 1 << wrong;
+    QTest::newRow("old with trailing spaces")
+        << QList<int>{1} << 0 << alice_pw + QStringLiteral("   ") << n << n << 1 << changed;
+    QTest::newRow("old of another account")
+        << QList<int>{2} << 0 << alice_pw << n << n << 2 << wrong;
+    QTest::newRow("access row, not logged on")
+        << QList<int>{3} << 0 << alice_pw << n << n << 3 << QStringLiteral("Unknow Account");
     // The pseudo-account has no password: nothing matches it, nothing is written.
     QTest::newRow("Public, empty old") << QList<int>{0} << 3 << QString() << n << n << 0 << wrong;
-    QTest::newRow("Public, the stored account's old") << QList<int>{0} << 3 << public_pw << n << n << 0 << wrong;
-    QTest::newRow("new of 30 characters") << QList<int>{2} << 0 << bob_pw << long_new << long_new << 2 << changed;
+    QTest::newRow("Public, the stored account's old")
+        << QList<int>{0} << 3 << public_pw << n << n << 0 << wrong;
+    QTest::newRow("new of 30 characters")
+        << QList<int>{2} << 0 << bob_pw << long_new << long_new << 2 << changed;
 }
 
 void ChangepwdTest::ok() {
@@ -150,7 +157,8 @@ void ChangepwdTest::ok() {
         if (!p.trimmed().isEmpty())
             QVERIFY(!fx_.aa().contains(p) && !fx_.loa().contains(p));
 
-    for (const QString& login : {QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral(" Public")}) {
+    for (const QString& login :
+         {QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral(" Public")}) {
         const QString stored = fx_.stored_pwd(pad(login));
         if (message == QLatin1String("Password Changed") && pad(login) == worked_on) {
             QVERIFY(stored.startsWith(QLatin1String("$argon2id$")));
@@ -175,7 +183,8 @@ void ChangepwdTest::cancel_changes_nothing() {
 }
 
 void ChangepwdTest::row_gone_from_database() {
-    fx_.db().exec(QStringLiteral("DELETE FROM compte WHERE loggin = ?"), {pad(QStringLiteral("alice"))});
+    fx_.db().exec(QStringLiteral("DELETE FROM compte WHERE loggin = ?"),
+                  {pad(QStringLiteral("alice"))});
     fx_.select({1});
     QVERIFY(change(alice_pw, QStringLiteral("n1"), QStringLiteral("n1")).ran);
     // A change that did not happen is not reported as done, and no row appears.
@@ -192,7 +201,8 @@ void ChangepwdTest::second_change_in_the_same_run() {
     QVERIFY(change(bob_pw, QStringLiteral("first"), QStringLiteral("first")).ran);
     QCOMPARE(fx_.aa(), QStringLiteral("Password Changed"));
     // Within the run the old password to give stays the log-on one.
-    QVERIFY(change(QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("second")).ran);
+    QVERIFY(
+        change(QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("second")).ran);
     QCOMPARE(fx_.aa(), QStringLiteral("Wrong Password"));
     QVERIFY(change(bob_pw, QStringLiteral("second"), QStringLiteral("second")).ran);
     QCOMPARE(fx_.aa(), QStringLiteral("Password Changed"));

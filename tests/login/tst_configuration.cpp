@@ -12,7 +12,8 @@ using logintest::pad;
 namespace {
 
 // The account controls, in the order the toggle disables them.
-const char* const account_controls[] = {"List", "btn_chgpwd", "btn_supprimer", "btn_unlog", "frm_LOA"};
+const char* const account_controls[] = {"List", "btn_chgpwd", "btn_supprimer", "btn_unlog",
+                                        "frm_LOA"};
 
 // Records the order in which the account controls change their enabled state.
 class EnableOrder : public QObject {
@@ -86,13 +87,14 @@ void ConfigurationTest::first_open_shows_row_0() {
 
 void ConfigurationTest::open_data() {
     QTest::addColumn<QList<int>>("selected");
-    QTest::addColumn<int>("given_i");           // i before, or -1: stored by Change Password
+    QTest::addColumn<int>("given_i"); // i before, or -1: stored by Change Password
     QTest::addColumn<int>("i");
     QTest::addColumn<QString>("aa");
 
-    QTest::newRow("rows 1 and 3 selected") << QList<int>{1, 3} << 0 << 3 << pad(QStringLiteral("carol"));
-    QTest::newRow("nothing selected after Change Password stored 2") << QList<int>{} << -1 << 2
-                                                                    << pad(QStringLiteral("bob"));
+    QTest::newRow("rows 1 and 3 selected")
+        << QList<int>{1, 3} << 0 << 3 << pad(QStringLiteral("carol"));
+    QTest::newRow("nothing selected after Change Password stored 2")
+        << QList<int>{} << -1 << 2 << pad(QStringLiteral("bob"));
     // No such row: the label shows none rather than a stale text.
     QTest::newRow("nothing selected, i past the last row") << QList<int>{} << 9 << 9 << QString();
 }
@@ -124,7 +126,8 @@ void ConfigurationTest::open() {
     QCOMPARE(book::configcompte().left(), fx_.screen.width() - 13840);
     QCOMPARE(book::configcompte().top(), fx_.screen.height() - 6280);
     expect_enabled(false);
-    QCOMPARE(recorder_.order, stack({"List", "btn_chgpwd", "btn_supprimer", "btn_unlog", "frm_LOA"}));
+    QCOMPARE(recorder_.order,
+             stack({"List", "btn_chgpwd", "btn_supprimer", "btn_unlog", "frm_LOA"}));
 
     // The disabled buttons take no click while the dialog is open.
     logintest::WhenModal dialog(login::changepwd(), [] { shell::close_top_dialog(); });
@@ -162,7 +165,8 @@ void ConfigurationTest::second_press() {
             moved << s.form;
     QCOMPARE(moved, site_dialog ? stack({"addftp", "configcompte"}) : stack({"configcompte"}));
     expect_enabled(true);
-    QCOMPARE(recorder_.order, stack({"frm_LOA", "List", "btn_chgpwd", "btn_supprimer", "btn_unlog"}));
+    QCOMPARE(recorder_.order,
+             stack({"frm_LOA", "List", "btn_chgpwd", "btn_supprimer", "btn_unlog"}));
     QCOMPARE(fx_.loa(), QStringLiteral("Ready !!!"));
     QCOMPARE(fx_.aa(), pad(QStringLiteral("alice")));
 

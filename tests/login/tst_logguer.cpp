@@ -69,7 +69,8 @@ void LogguerTest::layout_data() {
     row("logguer", "lbl_AA", "QLabel", "Ready !!!", "Frame1", {120, 4080, 2295, 375});
     row("logguer", "btn_unlog", "QPushButton", "Unlog", "Frame1", {120, 4560, 1095, 255});
     row("logguer", "btn_supprimer", "QPushButton", "Delete", "Frame1", {1320, 4560, 1095, 255});
-    row("logguer", "btn_chgpwd", "QPushButton", "Change Password", "Frame1", {120, 4920, 2295, 255});
+    row("logguer", "btn_chgpwd", "QPushButton", "Change Password", "Frame1",
+        {120, 4920, 2295, 255});
     row("logguer", "btn_cfg", "QPushButton", "Configuration", "Frame1", {120, 5280, 2295, 255});
     row("logguer", "frm_LOA", "QGroupBox", "Log On Account", "logguer", {120, 5880, 2535, 1695});
     row("logguer", "Label1", "QLabel", "Login :", "frm_LOA", {120, 240, 495, 255});
@@ -186,18 +187,27 @@ void LogguerTest::log_data() {
     const QString wrong = QStringLiteral("Wrong Informations");
     const QString as = QStringLiteral("Loggued As ");
 
-    QTest::newRow("already on, wrong password") << true << alice << QStringLiteral("nope") << already << QString();
-    QTest::newRow("already on, trailing spaces") << true << QStringLiteral("alice  ") << apw << already << QString();
-    QTest::newRow("public pseudo-account") << false << QStringLiteral(" Public") << QString() << already << QString();
+    QTest::newRow("already on, wrong password")
+        << true << alice << QStringLiteral("nope") << already << QString();
+    QTest::newRow("already on, trailing spaces")
+        << true << QStringLiteral("alice  ") << apw << already << QString();
+    QTest::newRow("public pseudo-account")
+        << false << QStringLiteral(" Public") << QString() << already << QString();
     QTest::newRow("exact") << false << alice << apw << as + pad(alice) << alice;
-    QTest::newRow("trailing spaces") << false << QStringLiteral("alice    ") << apw << as + pad(alice) << alice;
-    QTest::newRow("leading space") << false << QStringLiteral(" alice") << apw << wrong << QString();
+    QTest::newRow("trailing spaces")
+        << false << QStringLiteral("alice    ") << apw << as + pad(alice) << alice;
+    QTest::newRow("leading space")
+        << false << QStringLiteral(" alice") << apw << wrong << QString();
     QTest::newRow("login case") << false << QStringLiteral("Alice") << apw << wrong << QString();
-    QTest::newRow("password case") << false << alice << QStringLiteral("S3CRET-A") << wrong << QString();
-    QTest::newRow("password trailing space") << false << alice << apw + QLatin1Char(' ') << as + pad(alice) << alice;
-    QTest::newRow("wrong password") << false << alice << QStringLiteral("s3cret-B") << wrong << QString();
-    QTest::newRow("60 and 30 characters") << false << long_login + QStringLiteral("0123456789")
-                                          << long_pwd + QStringLiteral("vwxyz") << as + long_login << long_login;
+    QTest::newRow("password case")
+        << false << alice << QStringLiteral("S3CRET-A") << wrong << QString();
+    QTest::newRow("password trailing space")
+        << false << alice << apw + QLatin1Char(' ') << as + pad(alice) << alice;
+    QTest::newRow("wrong password")
+        << false << alice << QStringLiteral("s3cret-B") << wrong << QString();
+    QTest::newRow("60 and 30 characters")
+        << false << long_login + QStringLiteral("0123456789") << long_pwd + QStringLiteral("vwxyz")
+        << as + long_login << long_login;
     QTest::newRow("both empty") << false << QString() << QString() << wrong << QString();
 }
 
@@ -260,17 +270,27 @@ void LogguerTest::new_user_data() {
     const QString used = QStringLiteral("Login Already Used");
     const QString pw26 = long_pwd + QLatin1Char('p');
 
-    QTest::newRow("50 and 25") << QStringLiteral("N").repeated(50) << long_pwd << long_pwd << added << true;
-    QTest::newRow("51 login") << QStringLiteral("N").repeated(51) << QStringLiteral("pw1") << QString() << too_many << false;
-    QTest::newRow("26 password") << QStringLiteral("carol") << pw26 << QString() << too_many << false;
-    QTest::newRow("empty login, 26 password") << QString() << pw26 << QString() << too_many << false;
-    QTest::newRow("empty login") << QString() << QStringLiteral("pw1") << QString() << none << false;
-    QTest::newRow("empty password") << QStringLiteral("carol") << QString() << QString() << none << false;
-    QTest::newRow("spaces-only login") << QStringLiteral("   ") << QStringLiteral("pw-sp") << QStringLiteral("pw-sp") << added << true;
-    QTest::newRow("trailing-space duplicate") << QStringLiteral("alice ") << QStringLiteral("pw1") << QString() << used << false;
-    QTest::newRow("case-different login") << QStringLiteral("ALICE") << QStringLiteral("pw-up") << QStringLiteral("pw-up") << added << true;
-    QTest::newRow("confirmation with an extra space") << QStringLiteral("carol") << QStringLiteral("pw-c")
-                                                      << QStringLiteral("pw-c ") << QStringLiteral("Wrong Confirmation") << true;
+    QTest::newRow("50 and 25") << QStringLiteral("N").repeated(50) << long_pwd << long_pwd << added
+                               << true;
+    QTest::newRow("51 login") << QStringLiteral("N").repeated(51) << QStringLiteral("pw1")
+                              << QString() << too_many << false;
+    QTest::newRow("26 password") << QStringLiteral("carol") << pw26 << QString() << too_many
+                                 << false;
+    QTest::newRow("empty login, 26 password")
+        << QString() << pw26 << QString() << too_many << false;
+    QTest::newRow("empty login") << QString() << QStringLiteral("pw1") << QString() << none
+                                 << false;
+    QTest::newRow("empty password")
+        << QStringLiteral("carol") << QString() << QString() << none << false;
+    QTest::newRow("spaces-only login") << QStringLiteral("   ") << QStringLiteral("pw-sp")
+                                       << QStringLiteral("pw-sp") << added << true;
+    QTest::newRow("trailing-space duplicate")
+        << QStringLiteral("alice ") << QStringLiteral("pw1") << QString() << used << false;
+    QTest::newRow("case-different login") << QStringLiteral("ALICE") << QStringLiteral("pw-up")
+                                          << QStringLiteral("pw-up") << added << true;
+    QTest::newRow("confirmation with an extra space")
+        << QStringLiteral("carol") << QStringLiteral("pw-c") << QStringLiteral("pw-c ")
+        << QStringLiteral("Wrong Confirmation") << true;
 }
 
 void LogguerTest::new_user() {
@@ -349,7 +369,8 @@ void LogguerTest::new_user_then_log() {
 
     // " Public" can be stored, but not logged on while the pseudo-account is.
     logintest::WhenModal again(login::confirme(), [] {
-        logintest::fill_and_press(login::confirme(), {{"Text1", QStringLiteral("pub")}}, "Command1");
+        logintest::fill_and_press(login::confirme(), {{"Text1", QStringLiteral("pub")}},
+                                  "Command1");
     });
     fx_.type("txt_psd", QStringLiteral(" Public"));
     fx_.type("txt_pwd", QStringLiteral("pub"));

@@ -67,16 +67,17 @@ void UnlogDeleteTest::init() {
                {QStringLiteral("alice"), QStringLiteral("bob")}});
     for (const char* l : {"alice", "bob", "carol"})
         fx_.log_on(QLatin1String(l));
-    QCOMPARE(fx_.rows(), padded({QStringLiteral(" Public"), QStringLiteral("alice"), QStringLiteral("bob"),
-                                 QStringLiteral("bob"), QStringLiteral("carol"), QStringLiteral("dave")}));
+    QCOMPARE(fx_.rows(),
+             padded({QStringLiteral(" Public"), QStringLiteral("alice"), QStringLiteral("bob"),
+                     QStringLiteral("bob"), QStringLiteral("carol"), QStringLiteral("dave")}));
 }
 
 void UnlogDeleteTest::buttons_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QStringList>("selected");
-    QTest::addColumn<QStringList>("active");  // tab_actif afterwards
-    QTest::addColumn<QStringList>("rows");    // List afterwards
-    QTest::addColumn<QStringList>("stored");  // table compte afterwards
+    QTest::addColumn<QStringList>("active"); // tab_actif afterwards
+    QTest::addColumn<QStringList>("rows");   // List afterwards
+    QTest::addColumn<QStringList>("stored"); // table compte afterwards
     QTest::addColumn<QString>("aa");
 
     const QString pub = QStringLiteral(" Public"), alice = QStringLiteral("alice"),
@@ -88,26 +89,36 @@ void UnlogDeleteTest::buttons_data() {
     const QString ready = QStringLiteral("Ready !!!"), deleted = QStringLiteral("Account Deleted");
     const QString unlog = QStringLiteral("btn_unlog"), del = QStringLiteral("btn_supprimer");
 
-    QTest::newRow("unlog, nothing selected") << unlog << QStringList{} << everyone << all_rows << all_stored << ready;
-    QTest::newRow("delete, nothing selected") << del << QStringList{} << everyone << all_rows << all_stored << ready;
-    QTest::newRow("unlog a row below the selection") << unlog << QStringList{carol} << QStringList{pub, alice, bob}
-                                                     << QStringList{pub, alice, bob, bob, dave} << all_stored << ready;
-    QTest::newRow("unlog everything") << unlog << all_rows << QStringList{} << QStringList{} << all_stored << ready;
-    QTest::newRow("unlog an access row") << unlog << QStringList{dave} << everyone
-                                         << QStringList{pub, alice, bob, bob, carol} << all_stored << ready;
-    QTest::newRow("unlog one text in two rows") << unlog << QStringList{bob, bob} << QStringList{pub, alice, carol}
-                                                << QStringList{pub, alice, carol, dave} << all_stored << ready;
-    QTest::newRow("unlog Public alone") << unlog << QStringList{pub} << QStringList{alice, bob, carol}
-                                        << QStringList{alice, bob, bob, carol, dave} << all_stored << ready;
-    QTest::newRow("delete Public alone") << del << QStringList{pub} << everyone << all_rows << all_stored << deleted;
-    QTest::newRow("delete an access row") << del << QStringList{dave} << everyone << all_rows << all_stored << deleted;
-    QTest::newRow("delete one text in two rows") << del << QStringList{bob, bob} << QStringList{pub, alice, carol}
-                                                 << QStringList{pub, alice, bob, carol, dave}
-                                                 << QStringList{alice, carol} << deleted;
-    QTest::newRow("delete two and Public") << del << QStringList{pub, alice, carol} << QStringList{pub, bob}
-                                           << QStringList{pub, bob} << QStringList{bob} << deleted;
-    QTest::newRow("delete everything") << del << all_rows << QStringList{pub} << QStringList{pub}
-                                       << QStringList{} << deleted;
+    QTest::newRow("unlog, nothing selected")
+        << unlog << QStringList{} << everyone << all_rows << all_stored << ready;
+    QTest::newRow("delete, nothing selected")
+        << del << QStringList{} << everyone << all_rows << all_stored << ready;
+    QTest::newRow("unlog a row below the selection")
+        << unlog << QStringList{carol} << QStringList{pub, alice, bob}
+        << QStringList{pub, alice, bob, bob, dave} << all_stored << ready;
+    QTest::newRow("unlog everything")
+        << unlog << all_rows << QStringList{} << QStringList{} << all_stored << ready;
+    QTest::newRow("unlog an access row")
+        << unlog << QStringList{dave} << everyone << QStringList{pub, alice, bob, bob, carol}
+        << all_stored << ready;
+    QTest::newRow("unlog one text in two rows")
+        << unlog << QStringList{bob, bob} << QStringList{pub, alice, carol}
+        << QStringList{pub, alice, carol, dave} << all_stored << ready;
+    QTest::newRow("unlog Public alone")
+        << unlog << QStringList{pub} << QStringList{alice, bob, carol}
+        << QStringList{alice, bob, bob, carol, dave} << all_stored << ready;
+    QTest::newRow("delete Public alone")
+        << del << QStringList{pub} << everyone << all_rows << all_stored << deleted;
+    QTest::newRow("delete an access row")
+        << del << QStringList{dave} << everyone << all_rows << all_stored << deleted;
+    QTest::newRow("delete one text in two rows")
+        << del << QStringList{bob, bob} << QStringList{pub, alice, carol}
+        << QStringList{pub, alice, bob, carol, dave} << QStringList{alice, carol} << deleted;
+    QTest::newRow("delete two and Public")
+        << del << QStringList{pub, alice, carol} << QStringList{pub, bob} << QStringList{pub, bob}
+        << QStringList{bob} << deleted;
+    QTest::newRow("delete everything")
+        << del << all_rows << QStringList{pub} << QStringList{pub} << QStringList{} << deleted;
 }
 
 void UnlogDeleteTest::buttons() {
