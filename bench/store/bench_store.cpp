@@ -29,7 +29,9 @@ constexpr int contacts_each = 2;
 constexpr int runs = 7;
 constexpr double target = 2.0;
 
-QString login(int k) { return store::fixed(QStringLiteral("user%1").arg(k, 6, 10, QLatin1Char('0')), 50); }
+QString login(int k) {
+    return store::fixed(QStringLiteral("user%1").arg(k, 6, 10, QLatin1Char('0')), 50);
+}
 
 // A stand-in verifier of the real length: hashing 100,000 times would only
 // slow the set-up.
@@ -41,7 +43,8 @@ QString fake_verifier(int k) {
 
 bool fill(const QString& path, const std::function<void(sqlite3*)>& rows) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK)
         return false;
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     rows(db);
@@ -99,7 +102,8 @@ int main(int argc, char* argv[]) {
         fill(actif_db, [](sqlite3* db) {
             for (int a = 0; a < actifs; ++a) {
                 for (int r = 0; r < rights_each; ++r)
-                    insert(db, "INSERT INTO acceder VALUES (?, ?, 1, 0)", {login(a), login(1000 + r)});
+                    insert(db, "INSERT INTO acceder VALUES (?, ?, 1, 0)",
+                           {login(a), login(1000 + r)});
                 for (int s = 0; s < sites_each; ++s)
                     insert(db, "INSERT INTO ftp VALUES (?, 'anon', 'ftp.example.org', 'pw', 21, ?)",
                            {login(a), QStringLiteral("site %1").arg(s)});
@@ -119,10 +123,11 @@ int main(int argc, char* argv[]) {
     bool raw_ok = true;
     store::settings().path = comptes_db;
     const double dockel_comptes = median_ms([] { store::load_comptes(); });
-    const double raw_comptes = median_ms([&] { raw_ok = raw_load_comptes(comptes_db, raw) && raw_ok; });
+    const double raw_comptes =
+        median_ms([&] { raw_ok = raw_load_comptes(comptes_db, raw) && raw_ok; });
     if (!raw_ok || store::nb_compte() != accounts || raw.comptes.count() != accounts) {
-        std::fprintf(stderr, "the directory loads read %d and %d rows, not %d\n", store::nb_compte(),
-                     raw.comptes.count(), accounts);
+        std::fprintf(stderr, "the directory loads read %d and %d rows, not %d\n",
+                     store::nb_compte(), raw.comptes.count(), accounts);
         return 1;
     }
 
@@ -135,7 +140,8 @@ int main(int argc, char* argv[]) {
     const int want_rights = actifs * rights_each;
     if (!raw_ok || store::nb_acces() != want_rights || raw.acces.count() != want_rights ||
         store::nb_ftp() != want_rights * sites_each || raw.ftp.count() != store::nb_ftp() ||
-        store::nb_contact() != want_rights * contacts_each || raw.contact.count() != store::nb_contact()) {
+        store::nb_contact() != want_rights * contacts_each ||
+        raw.contact.count() != store::nb_contact()) {
         std::fprintf(stderr, "the active-account loads disagree\n");
         return 1;
     }

@@ -15,9 +15,9 @@ namespace {
 
 // Opened as the store opens it: read-write, never created, a busy timeout.
 sqlite3* open(const QString& path) {
-    const QByteArray uri = (QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
-                            QStringLiteral("?mode=rw"))
-                               .toUtf8();
+    const QByteArray uri =
+        (QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"))
+            .toUtf8();
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) !=
         SQLITE_OK) {
@@ -52,7 +52,8 @@ std::vector<int> columns(sqlite3_stmt* st, std::initializer_list<const char*> na
 
 QString text(sqlite3_stmt* st, int c) {
     const void* p = sqlite3_column_text16(st, c);
-    return p ? QString::fromUtf16(static_cast<const char16_t*>(p), sqlite3_column_bytes16(st, c) / 2)
+    return p ? QString::fromUtf16(static_cast<const char16_t*>(p),
+                                  sqlite3_column_bytes16(st, c) / 2)
              : QString();
 }
 
@@ -111,8 +112,8 @@ bool raw_load_actif_data(const QString& path, const store::table<store::compte_r
         bind(qf, login);
         int rc;
         while ((rc = sqlite3_step(qf)) == SQLITE_ROW)
-            out.ftp.append({text(qf, f[0]), text(qf, f[1]), text(qf, f[2]), small(qf, f[3]),
-                            text(qf, f[4])});
+            out.ftp.append(
+                {text(qf, f[0]), text(qf, f[1]), text(qf, f[2]), small(qf, f[3]), text(qf, f[4])});
         ok = ok && rc == SQLITE_DONE;
         bind(qc, login);
         while ((rc = sqlite3_step(qc)) == SQLITE_ROW)

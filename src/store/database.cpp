@@ -27,7 +27,8 @@ const QString q_delete_compte = QStringLiteral("DELETE FROM compte WHERE loggin 
 const QString q_update_pwd = QStringLiteral("UPDATE compte SET pwd = ? WHERE loggin = ?");
 const QString q_acces =
     QStringLiteral("SELECT loggin, psd, ftpa, contacta FROM acceder WHERE loggin = ?");
-const QString q_ftp = QStringLiteral("SELECT log, adress, mdp, port, nom FROM ftp WHERE loggin = ?");
+const QString q_ftp =
+    QStringLiteral("SELECT log, adress, mdp, port, nom FROM ftp WHERE loggin = ?");
 const QString q_contact =
     QStringLiteral("SELECT num, nom, prenom, adress, cp, ville FROM contact WHERE loggin = ?");
 } // namespace sql
@@ -49,7 +50,8 @@ void configure(QSqlDatabase& db, const QString& provider, const QString& path, i
     if (provider == sqlite) {
         const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
         db.setDatabaseName(url.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busy_ms));
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busy_ms));
     } else {
         db.setDatabaseName(path);
     }
@@ -88,7 +90,9 @@ connection::connection() : name_(unique_name()) {
     }
 }
 
-connection::~connection() { give_up(name_); }
+connection::~connection() {
+    give_up(name_);
+}
 
 QSqlQuery connection::prepare(const QString& statement) {
     QSqlQuery query(QSqlDatabase::database(name_, false));
@@ -142,9 +146,11 @@ int update_pwd(const QString& verifier, const QString& login) {
 QStringList schema() {
     return {
         QStringLiteral("CREATE TABLE compte (loggin TEXT NOT NULL, pwd TEXT NOT NULL)"),
-        QStringLiteral("CREATE TABLE acceder (loggin TEXT, psd TEXT, ftpa INTEGER, contacta INTEGER)"),
-        QStringLiteral("CREATE TABLE ftp (loggin TEXT, log TEXT, adress TEXT, mdp TEXT, port INTEGER, "
-                       "nom TEXT)"),
+        QStringLiteral(
+            "CREATE TABLE acceder (loggin TEXT, psd TEXT, ftpa INTEGER, contacta INTEGER)"),
+        QStringLiteral(
+            "CREATE TABLE ftp (loggin TEXT, log TEXT, adress TEXT, mdp TEXT, port INTEGER, "
+            "nom TEXT)"),
         QStringLiteral("CREATE TABLE contact (loggin TEXT, num INTEGER, nom TEXT, prenom TEXT, "
                        "adress TEXT, cp TEXT, ville TEXT)"),
     };

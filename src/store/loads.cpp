@@ -22,9 +22,13 @@ struct columns {
 };
 
 // A null value reads as empty text, 0 or false, like an empty field.
-QString text(const QSqlQuery& q, int column) { return q.value(column).toString(); }
+QString text(const QSqlQuery& q, int column) {
+    return q.value(column).toString();
+}
 
-bool flag(const QSqlQuery& q, int column) { return q.value(column).toBool(); }
+bool flag(const QSqlQuery& q, int column) {
+    return q.value(column).toBool();
+}
 
 // A number that is not one or does not fit 16 bits reads as 0: a wrong port or
 // contact number is not invented from a cut value.
@@ -63,8 +67,8 @@ void load_actif_data() {
         c.run(acces, {tab_actif.row(k).loggin});
         const columns col(acces, {"loggin", "psd", "ftpa", "contacta"});
         while (c.fetch(acces))
-            tab_acces.append({text(acces, col.at[0]), text(acces, col.at[1]), flag(acces, col.at[2]),
-                              flag(acces, col.at[3])});
+            tab_acces.append({text(acces, col.at[0]), text(acces, col.at[1]),
+                              flag(acces, col.at[2]), flag(acces, col.at[3])});
         acces.finish();
     }
 

@@ -27,7 +27,7 @@ struct ftp_rec {
     QString adress; // text 255
     QString mdp;    // text 50
     qint16 port = 0;
-    QString nom;    // text 255
+    QString nom; // text 255
 };
 
 // A contact.

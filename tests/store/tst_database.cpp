@@ -22,7 +22,9 @@
 
 namespace {
 
-QString login50(const QString& l) { return store::fixed(l, store::login_width); }
+QString login50(const QString& l) {
+    return store::fixed(l, store::login_width);
+}
 
 // Another program's exclusive lock on the file, on a connection of the test's own.
 class Lock {
@@ -120,9 +122,9 @@ void DatabaseTest::writes_find_the_row_they_stored() {
     QCOMPARE(db.error(), QString());
     // Rows that a pattern match or a loose comparison would also hit. The last
     // one is unpadded: the store compares exactly, so it is another login.
-    const QStringList decoys{login50(QStringLiteral("axb")),     login50(QStringLiteral("a*bc")),
-                             login50(QStringLiteral("o")),       login50(QStringLiteral("100xyx")),
-                             login50(QStringLiteral("Bob")),     login50(QString(49, u'w')),
+    const QStringList decoys{login50(QStringLiteral("axb")), login50(QStringLiteral("a*bc")),
+                             login50(QStringLiteral("o")),   login50(QStringLiteral("100xyx")),
+                             login50(QStringLiteral("Bob")), login50(QString(49, u'w')),
                              QStringLiteral("bob")};
     for (const QString& d : decoys)
         QCOMPARE(db.exec(QStringLiteral("INSERT INTO compte VALUES (?, 'decoy')"), {d}), QString());
@@ -173,9 +175,12 @@ void DatabaseTest::failures_reach_the_handler_data() {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("message"); // part of SQLite's own text
     const QString no_file = QStringLiteral("unable to open database file");
-    QTest::newRow("missing file, start-up") << QStringLiteral("missing") << QStringLiteral("start_up") << no_file;
-    QTest::newRow("missing file, insert") << QStringLiteral("missing") << QStringLiteral("insert") << no_file;
-    QTest::newRow("missing folder") << QStringLiteral("missing folder") << QStringLiteral("load_comptes") << no_file;
+    QTest::newRow("missing file, start-up")
+        << QStringLiteral("missing") << QStringLiteral("start_up") << no_file;
+    QTest::newRow("missing file, insert")
+        << QStringLiteral("missing") << QStringLiteral("insert") << no_file;
+    QTest::newRow("missing folder")
+        << QStringLiteral("missing folder") << QStringLiteral("load_comptes") << no_file;
     QTest::newRow("not a database") << QStringLiteral("garbage") << QStringLiteral("load_comptes")
                                     << QStringLiteral("file is not a database");
     QTest::newRow("no compte") << QStringLiteral("drop compte") << QStringLiteral("load_comptes")
@@ -184,16 +189,22 @@ void DatabaseTest::failures_reach_the_handler_data() {
                                       << QStringLiteral("no such table: compte");
     QTest::newRow("no acceder") << QStringLiteral("drop acceder") << QStringLiteral("start_up")
                                 << QStringLiteral("no such table: acceder");
-    QTest::newRow("no ftp") << QStringLiteral("drop ftp") << QStringLiteral("start_up") << QStringLiteral("no such table: ftp");
+    QTest::newRow("no ftp") << QStringLiteral("drop ftp") << QStringLiteral("start_up")
+                            << QStringLiteral("no such table: ftp");
     QTest::newRow("no contact") << QStringLiteral("drop contact") << QStringLiteral("start_up")
                                 << QStringLiteral("no such table: contact");
     const QString ro = QStringLiteral("attempt to write a readonly database");
-    QTest::newRow("read-only, insert") << QStringLiteral("read-only") << QStringLiteral("insert") << ro;
-    QTest::newRow("read-only, delete") << QStringLiteral("read-only") << QStringLiteral("delete") << ro;
-    QTest::newRow("read-only, update") << QStringLiteral("read-only") << QStringLiteral("update") << ro;
+    QTest::newRow("read-only, insert")
+        << QStringLiteral("read-only") << QStringLiteral("insert") << ro;
+    QTest::newRow("read-only, delete")
+        << QStringLiteral("read-only") << QStringLiteral("delete") << ro;
+    QTest::newRow("read-only, update")
+        << QStringLiteral("read-only") << QStringLiteral("update") << ro;
     const QString busy = QStringLiteral("database is locked");
-    QTest::newRow("locked, read") << QStringLiteral("locked") << QStringLiteral("load_comptes") << busy;
-    QTest::newRow("locked, start-up") << QStringLiteral("locked") << QStringLiteral("start_up") << busy;
+    QTest::newRow("locked, read") << QStringLiteral("locked") << QStringLiteral("load_comptes")
+                                  << busy;
+    QTest::newRow("locked, start-up")
+        << QStringLiteral("locked") << QStringLiteral("start_up") << busy;
     QTest::newRow("locked, insert") << QStringLiteral("locked") << QStringLiteral("insert") << busy;
     QTest::newRow("locked, delete") << QStringLiteral("locked") << QStringLiteral("delete") << busy;
 }
@@ -291,11 +302,13 @@ void DatabaseTest::create_database_makes_a_private_new_file() {
 
     const store::db_settings saved = store::settings();
     store::settings().path = path;
-    QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+    QSqlDatabase probe =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
     probe.setDatabaseName(path);
     QVERIFY(probe.open());
     QSqlQuery q(probe);
-    QVERIFY(q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")));
+    QVERIFY(q.exec(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")));
     QStringList tables;
     while (q.next())
         tables << q.value(0).toString();

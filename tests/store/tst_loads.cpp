@@ -17,7 +17,9 @@ QStringList L(std::initializer_list<const char*> items) {
     return out;
 }
 
-QString f50(const QString& v) { return store::fixed(v, store::login_width); }
+QString f50(const QString& v) {
+    return store::fixed(v, store::login_width);
+}
 
 // "owner>value" pairs of a data row.
 QPair<QString, QString> split(const QString& pair) {
@@ -25,8 +27,7 @@ QPair<QString, QString> split(const QString& pair) {
     return {pair.left(at), pair.mid(at + 1)};
 }
 
-template <class Rec, class Field>
-QStringList trimmed(const store::table<Rec>& t, Field field) {
+template <class Rec, class Field> QStringList trimmed(const store::table<Rec>& t, Field field) {
     QStringList out;
     for (const Rec& r : t.rows())
         out << (r.*field).trimmed();
@@ -92,7 +93,7 @@ void LoadsTest::load_comptes_rebuilds_the_directory() {
     store::load_comptes(); // twice, the same directory
     QCOMPARE(store::nb_compte(), 5);
     for (int k = 0; k < 4; ++k) {
-        QCOMPARE(store::tab_compte.row(k).loggin, f50(logins.at(k))); // delivery order
+        QCOMPARE(store::tab_compte.row(k).loggin, f50(logins.at(k)));    // delivery order
         QCOMPARE(store::tab_compte.row(k).pwd, verifier + logins.at(k)); // the verifier whole
     }
     QCOMPARE(store::tab_compte.row(4).loggin, f50(QStringLiteral("raw")));
@@ -108,41 +109,36 @@ void LoadsTest::load_comptes_rebuilds_the_directory() {
 void LoadsTest::load_actif_data_order_and_counts_data() {
     // Rows are "owner>value"; an owner starting with '=' is stored unpadded.
     QTest::addColumn<QStringList>("actifs");
-    QTest::addColumn<QStringList>("acceder");   // loggin>psd
-    QTest::addColumn<QStringList>("sites");     // loggin>nom
-    QTest::addColumn<QStringList>("contacts");  // loggin>nom
+    QTest::addColumn<QStringList>("acceder");  // loggin>psd
+    QTest::addColumn<QStringList>("sites");    // loggin>nom
+    QTest::addColumn<QStringList>("contacts"); // loggin>nom
     QTest::addColumn<QStringList>("want_psd");
     QTest::addColumn<QStringList>("want_sites");
     QTest::addColumn<QStringList>("want_contacts");
     const QStringList sites = L({"alice>s1", "bob>sb", "alice>s2"});
     const QStringList contacts = L({"alice>c1", "bob>cb"});
     QTest::newRow("no access right at all")
-        << L({" Public", "alice"}) << L({}) << sites << contacts
-        << L({}) << L({}) << L({});
-    QTest::newRow("one access right")
-        << L({" Public", "alice"}) << L({"alice>bob"}) << sites << contacts
-        << L({"bob"}) << L({"s1", "s2"}) << L({"c1"});
+        << L({" Public", "alice"}) << L({}) << sites << contacts << L({}) << L({}) << L({});
+    QTest::newRow("one access right") << L({" Public", "alice"}) << L({"alice>bob"}) << sites
+                                      << contacts << L({"bob"}) << L({"s1", "s2"}) << L({"c1"});
     QTest::newRow("two rights with the same loggin")
-        << L({" Public", "alice"}) << L({"alice>bob", "alice>carol"}) << sites
-        << contacts << L({"bob", "carol"}) << L({"s1", "s2", "s1", "s2"})
-        << L({"c1", "c1"});
+        << L({" Public", "alice"}) << L({"alice>bob", "alice>carol"}) << sites << contacts
+        << L({"bob", "carol"}) << L({"s1", "s2", "s1", "s2"}) << L({"c1", "c1"});
     QTest::newRow("active accounts in their order")
         << L({" Public", "bob", "alice"}) << L({"alice>x", "bob>y", " Public>z"})
-        << L({"alice>s1", "bob>sb", " Public>sp"}) << contacts
-        << L({"z", "y", "x"}) << L({"sp", "sb", "s1"}) << L({"cb", "c1"});
+        << L({"alice>s1", "bob>sb", " Public>sp"}) << contacts << L({"z", "y", "x"})
+        << L({"sp", "sb", "s1"}) << L({"cb", "c1"});
     QTest::newRow("an account without rights adds nothing")
-        << L({" Public", "dave", "alice"}) << L({"alice>bob"}) << sites << contacts
-        << L({"bob"}) << L({"s1", "s2"}) << L({"c1"});
+        << L({" Public", "dave", "alice"}) << L({"alice>bob"}) << sites << contacts << L({"bob"})
+        << L({"s1", "s2"}) << L({"c1"});
     QTest::newRow("sites follow loggin, not psd")
-        << L({" Public", "alice"}) << L({"alice>bob"}) << L({"bob>sb"})
-        << L({"bob>cb"}) << L({"bob"}) << L({}) << L({});
+        << L({" Public", "alice"}) << L({"alice>bob"}) << L({"bob>sb"}) << L({"bob>cb"})
+        << L({"bob"}) << L({}) << L({});
     QTest::newRow("unpadded rows are other logins")
         << L({" Public", "alice"}) << L({"=alice>bob", "alice>carol"})
-        << L({"=alice>s0", "alice>s1"}) << L({"=alice>c0"})
-        << L({"carol"}) << L({"s1"}) << L({});
+        << L({"=alice>s0", "alice>s1"}) << L({"=alice>c0"}) << L({"carol"}) << L({"s1"}) << L({});
     QTest::newRow("nobody but the public account")
-        << L({" Public"}) << L({"alice>bob"}) << sites << contacts << L({})
-        << L({}) << L({});
+        << L({" Public"}) << L({"alice>bob"}) << sites << contacts << L({}) << L({}) << L({});
 }
 
 void LoadsTest::load_actif_data_order_and_counts() {
@@ -183,9 +179,9 @@ void LoadsTest::load_actif_data_order_and_counts() {
 }
 
 void LoadsTest::values_are_converted_data() {
-    QTest::addColumn<QVariant>("stored");  // port and num as stored
-    QTest::addColumn<int>("number");       // as loaded
-    QTest::addColumn<QVariant>("flag");    // ftpa and contacta as stored
+    QTest::addColumn<QVariant>("stored"); // port and num as stored
+    QTest::addColumn<int>("number");      // as loaded
+    QTest::addColumn<QVariant>("flag");   // ftpa and contacta as stored
     QTest::addColumn<bool>("loaded_flag");
     QTest::newRow("in range") << QVariant(21) << 21 << QVariant(1) << true;
     QTest::newRow("16-bit edges, high") << QVariant(32767) << 32767 << QVariant(0) << false;
@@ -204,15 +200,17 @@ void LoadsTest::values_are_converted() {
     test::TempDb db;
     QCOMPARE(db.error(), QString());
     const QString alice = f50(QStringLiteral("alice"));
-    QCOMPARE(db.exec(QStringLiteral("INSERT INTO acceder VALUES (?, NULL, ?, ?)"), {alice, flag, flag}),
-             QString());
+    QCOMPARE(
+        db.exec(QStringLiteral("INSERT INTO acceder VALUES (?, NULL, ?, ?)"), {alice, flag, flag}),
+        QString());
     // A long address and zip code, and null text everywhere else.
     QCOMPARE(db.exec(QStringLiteral("INSERT INTO ftp (loggin, adress, port) VALUES (?, ?, ?)"),
                      {alice, QString(300, u'a'), stored}),
              QString());
-    QCOMPARE(db.exec(QStringLiteral("INSERT INTO contact (loggin, num, cp, adress) VALUES (?, ?, ?, ?)"),
-                     {alice, stored, QStringLiteral("1234567"), QString(254, u'b') + u'c' + u'd'}),
-             QString());
+    QCOMPARE(
+        db.exec(QStringLiteral("INSERT INTO contact (loggin, num, cp, adress) VALUES (?, ?, ?, ?)"),
+                {alice, stored, QStringLiteral("1234567"), QString(254, u'b') + u'c' + u'd'}),
+        QString());
     store::tab_actif.append({alice, QString()});
     store::load_actif_data();
     QCOMPARE(store::nb_acces(), 1);

@@ -23,10 +23,11 @@ void PasswordsTest::verify_data() {
     QTest::addColumn<bool>("accepted");
     const QString p30 = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123");
     QTest::newRow("same") << QStringLiteral("secret") << QStringLiteral("secret") << true;
-    QTest::newRow("trailing spaces") << QStringLiteral("secret") << QStringLiteral("secret  ") << true;
+    QTest::newRow("trailing spaces")
+        << QStringLiteral("secret") << QStringLiteral("secret  ") << true;
     QTest::newRow("case counts") << QStringLiteral("secret") << QStringLiteral("Secret") << false;
-    QTest::newRow("leading space counts") << QStringLiteral("secret") << QStringLiteral(" secret")
-                                          << false;
+    QTest::newRow("leading space counts")
+        << QStringLiteral("secret") << QStringLiteral(" secret") << false;
     QTest::newRow("first 25 units") << p30 << p30.left(25) + QStringLiteral("!") << true;
     QTest::newRow("24 units") << p30 << p30.left(24) << false;
     QTest::newRow("empty is 25 spaces") << QString() << QStringLiteral(" ") << true;

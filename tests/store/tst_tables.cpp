@@ -55,8 +55,8 @@ void TablesTest::find_by_login() {
     QFETCH(QString, login);
     QFETCH(int, expected);
     // Row 4 repeats row 0's login: the first equal row wins.
-    for (const QString& l : {QStringLiteral("bob"), QStringLiteral("Bob"), QStringLiteral(" Public"),
-                             long_login, QStringLiteral("bob")})
+    for (const QString& l : {QStringLiteral("bob"), QStringLiteral("Bob"),
+                             QStringLiteral(" Public"), long_login, QStringLiteral("bob")})
         store::tab_compte.append({l, QString()});
     QCOMPARE(store::find_by_login(store::tab_compte, login), expected);
 }
@@ -74,20 +74,20 @@ void TablesTest::find_by_login_and_password_data() {
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("expected");
     QTest::newRow("first row") << QStringLiteral("bob") << QStringLiteral("secret") << 0;
-    QTest::newRow("same login, next row's password") << QStringLiteral("bob")
-                                                     << QStringLiteral("other") << 1;
+    QTest::newRow("same login, next row's password")
+        << QStringLiteral("bob") << QStringLiteral("other") << 1;
     QTest::newRow("padded login") << QStringLiteral("bob     ") << QStringLiteral("secret") << 0;
     QTest::newRow("padded password") << QStringLiteral("bob") << QStringLiteral("secret   ") << 0;
     QTest::newRow("login case counts") << QStringLiteral("Bob") << QStringLiteral("secret") << none;
-    QTest::newRow("another row's password") << QStringLiteral("alice") << QStringLiteral("other")
-                                            << none;
+    QTest::newRow("another row's password")
+        << QStringLiteral("alice") << QStringLiteral("other") << none;
     QTest::newRow("password cut to 25")
         << QStringLiteral("alice") << long_password_.left(25) + QStringLiteral("anything") << 2;
-    QTest::newRow("24 units are not enough") << QStringLiteral("alice") << long_password_.left(24)
-                                             << none;
+    QTest::newRow("24 units are not enough")
+        << QStringLiteral("alice") << long_password_.left(24) << none;
     QTest::newRow("public, empty password") << QStringLiteral(" Public") << QString() << none;
-    QTest::newRow("public, blank password") << QStringLiteral(" Public") << QStringLiteral(" ")
-                                            << none;
+    QTest::newRow("public, blank password")
+        << QStringLiteral(" Public") << QStringLiteral(" ") << none;
 }
 
 void TablesTest::find_by_login_and_password() {
@@ -139,8 +139,8 @@ void TablesTest::empty_and_cleared_tables() {
 }
 
 void TablesTest::append_fits_every_field() {
-    store::tab_ftp.append({QStringLiteral("log"), QString(300, u'a'), QStringLiteral("mdp"), 21,
-                           QString(256, u'n')});
+    store::tab_ftp.append(
+        {QStringLiteral("log"), QString(300, u'a'), QStringLiteral("mdp"), 21, QString(256, u'n')});
     store::tab_contact.append({7, QStringLiteral("Doe"), QString(60, u'p'), QStringLiteral("here"),
                                QStringLiteral("1234567"), QStringLiteral("Paris")});
     store::tab_acces.append({QStringLiteral("a"), QStringLiteral("b"), true, true});

@@ -27,7 +27,9 @@ template <class Work> void with_db(const QString& path, Work work) {
     QSqlDatabase::removeDatabase(name);
 }
 
-QString login50(const QString& login) { return store::fixed(login, store::login_width); }
+QString login50(const QString& login) {
+    return store::fixed(login, store::login_width);
+}
 
 } // namespace
 
@@ -42,7 +44,9 @@ TempDb::TempDb(const QString& name) : previous_(store::settings()) {
     store::settings().path = path_;
 }
 
-TempDb::~TempDb() { store::settings() = previous_; }
+TempDb::~TempDb() {
+    store::settings() = previous_;
+}
 
 QString TempDb::exec(const QString& statement, const QVariantList& values) const {
     QString error = QStringLiteral("not opened");
@@ -88,25 +92,31 @@ int TempDb::count(const QString& table) const {
 }
 
 QString TempDb::add_compte(const QString& login, const QString& pwd) const {
-    return exec(QStringLiteral("INSERT INTO compte (loggin, pwd) VALUES (?, ?)"), {login50(login), pwd});
+    return exec(QStringLiteral("INSERT INTO compte (loggin, pwd) VALUES (?, ?)"),
+                {login50(login), pwd});
 }
 
-QString TempDb::add_acces(const QString& login, const QString& psd, bool ftpa, bool contacta) const {
-    return exec(QStringLiteral("INSERT INTO acceder (loggin, psd, ftpa, contacta) VALUES (?, ?, ?, ?)"),
-         {login50(login), login50(psd), int(ftpa), int(contacta)});
+QString TempDb::add_acces(const QString& login, const QString& psd, bool ftpa,
+                          bool contacta) const {
+    return exec(
+        QStringLiteral("INSERT INTO acceder (loggin, psd, ftpa, contacta) VALUES (?, ?, ?, ?)"),
+        {login50(login), login50(psd), int(ftpa), int(contacta)});
 }
 
 QString TempDb::add_ftp(const QString& login, const QString& log, const QString& adress,
-                     const QString& mdp, int port, const QString& nom) const {
-    return exec(QStringLiteral("INSERT INTO ftp (loggin, log, adress, mdp, port, nom) VALUES (?, ?, ?, ?, ?, ?)"),
-         {login50(login), log, adress, mdp, port, nom});
+                        const QString& mdp, int port, const QString& nom) const {
+    return exec(
+        QStringLiteral(
+            "INSERT INTO ftp (loggin, log, adress, mdp, port, nom) VALUES (?, ?, ?, ?, ?, ?)"),
+        {login50(login), log, adress, mdp, port, nom});
 }
 
-QString TempDb::add_contact(const QString& login, int num, const QString& nom, const QString& prenom,
-                         const QString& adress, const QString& cp, const QString& ville) const {
+QString TempDb::add_contact(const QString& login, int num, const QString& nom,
+                            const QString& prenom, const QString& adress, const QString& cp,
+                            const QString& ville) const {
     return exec(QStringLiteral("INSERT INTO contact (loggin, num, nom, prenom, adress, cp, ville) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-         {login50(login), num, nom, prenom, adress, cp, ville});
+                               "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {login50(login), num, nom, prenom, adress, cp, ville});
 }
 
 } // namespace test

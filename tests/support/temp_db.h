@@ -37,11 +37,11 @@ public:
     // Each returns the database's message, or an empty string.
     QString add_compte(const QString& login, const QString& pwd) const;
     QString add_acces(const QString& login, const QString& psd, bool ftpa = false,
-                   bool contacta = false) const;
+                      bool contacta = false) const;
     QString add_ftp(const QString& login, const QString& log, const QString& adress,
-                 const QString& mdp, int port, const QString& nom) const;
+                    const QString& mdp, int port, const QString& nom) const;
     QString add_contact(const QString& login, int num, const QString& nom, const QString& prenom,
-                     const QString& adress, const QString& cp, const QString& ville) const;
+                        const QString& adress, const QString& cp, const QString& ville) const;
 
 private:
     QTemporaryDir dir_;

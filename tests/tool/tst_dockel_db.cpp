@@ -45,7 +45,9 @@ QByteArray bytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString f50(const QString& v) { return store::fixed(v, store::login_width); }
+QString f50(const QString& v) {
+    return store::fixed(v, store::login_width);
+}
 
 QStringList L(std::initializer_list<const char*> items) {
     QStringList out;
@@ -55,7 +57,9 @@ QStringList L(std::initializer_list<const char*> items) {
 }
 
 // One error line naming what is wrong.
-bool one_line(const QString& err) { return err.endsWith(u'\n') && err.count(u'\n') == 1; }
+bool one_line(const QString& err) {
+    return err.endsWith(u'\n') && err.count(u'\n') == 1;
+}
 
 } // namespace
 
@@ -101,7 +105,8 @@ void DockelDbTest::init_makes_a_new_private_database() {
     const QByteArray before = bytes(path);
     const outcome again = run_tool({QStringLiteral("init"), QStringLiteral("--db"), path});
     QCOMPARE(again.status, 1);
-    QVERIFY2(one_line(again.err) && again.err.contains(QStringLiteral("exists")), qPrintable(again.err));
+    QVERIFY2(one_line(again.err) && again.err.contains(QStringLiteral("exists")),
+             qPrintable(again.err));
     QCOMPARE(bytes(path), before);
 
     const QString nowhere = dir.filePath(QStringLiteral("absent/bdd.db"));
@@ -114,8 +119,10 @@ void DockelDbTest::add_account_stores_what_the_program_finds_data() {
     QTest::addColumn<QString>("password");
     QTest::newRow("plain") << QStringLiteral("alice") << QStringLiteral("s3cret");
     QTest::newRow("widest") << QString(50, u'l') << QString(25, u'p');
-    QTest::newRow("apostrophe, asterisk, space") << QStringLiteral("o'brien*") << QStringLiteral("pass word");
-    QTest::newRow("beyond ASCII") << QString::fromUtf8("zo\xC3\xAB") << QString::fromUtf8("mot de pass\xC3\xA9");
+    QTest::newRow("apostrophe, asterisk, space")
+        << QStringLiteral("o'brien*") << QStringLiteral("pass word");
+    QTest::newRow("beyond ASCII") << QString::fromUtf8("zo\xC3\xAB")
+                                  << QString::fromUtf8("mot de pass\xC3\xA9");
 }
 
 void DockelDbTest::add_account_stores_what_the_program_finds() {
@@ -123,8 +130,9 @@ void DockelDbTest::add_account_stores_what_the_program_finds() {
     QFETCH(QString, password);
     test::TempDb db;
     QCOMPARE(db.error(), QString());
-    const outcome o = run_tool({QStringLiteral("--db"), db.path(), QStringLiteral("add-account"), login},
-                               password.toUtf8() + '\n');
+    const outcome o =
+        run_tool({QStringLiteral("--db"), db.path(), QStringLiteral("add-account"), login},
+                 password.toUtf8() + '\n');
     QVERIFY2(o.status == 0, qPrintable(o.err));
     const QList<QVariantList> rows = db.rows(QStringLiteral("SELECT loggin, pwd FROM compte"));
     QCOMPARE(rows.size(), 1);
@@ -144,17 +152,20 @@ void DockelDbTest::add_account_refusals_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("status");
-    QTest::newRow("login used") << L({"bob"}) << QByteArray("pw\n") << QStringLiteral("already used") << 1;
-    QTest::newRow("login used, padded") << L({"bob   "}) << QByteArray("pw\n")
-                                        << QStringLiteral("already used") << 1;
+    QTest::newRow("login used") << L({"bob"}) << QByteArray("pw\n")
+                                << QStringLiteral("already used") << 1;
+    QTest::newRow("login used, padded")
+        << L({"bob   "}) << QByteArray("pw\n") << QStringLiteral("already used") << 1;
     QTest::newRow("login too long") << QStringList{QString(51, u'l')} << QByteArray("pw\n")
                                     << QStringLiteral("LOGIN is longer than 50") << 2;
-    QTest::newRow("empty login") << L({""}) << QByteArray("pw\n") << QStringLiteral("LOGIN is empty") << 2;
-    QTest::newRow("empty password") << L({"carol"}) << QByteArray("\n")
-                                    << QStringLiteral("password is empty") << 2;
+    QTest::newRow("empty login") << L({""}) << QByteArray("pw\n")
+                                 << QStringLiteral("LOGIN is empty") << 2;
+    QTest::newRow("empty password")
+        << L({"carol"}) << QByteArray("\n") << QStringLiteral("password is empty") << 2;
     QTest::newRow("password too long") << L({"carol"}) << QByteArray(26, 'p') + '\n'
                                        << QStringLiteral("longer than 25") << 2;
-    QTest::newRow("no password at all") << L({"carol"}) << QByteArray() << QStringLiteral("no password") << 2;
+    QTest::newRow("no password at all")
+        << L({"carol"}) << QByteArray() << QStringLiteral("no password") << 2;
     QTest::newRow("no login") << L({}) << QByteArray("pw\n") << QStringLiteral("needs LOGIN") << 2;
     QTest::newRow("two logins") << L({"carol", "dave"}) << QByteArray("pw\n")
                                 << QStringLiteral("unexpected argument 'dave'") << 2;
@@ -169,7 +180,9 @@ void DockelDbTest::add_account_refusals() {
     QCOMPARE(db.error(), QString());
     db.add_compte(QStringLiteral("bob"), QStringLiteral("$argon2id$fake"));
     const QByteArray before = bytes(db.path());
-    const outcome o = run_tool(QStringList{QStringLiteral("--db"), db.path(), QStringLiteral("add-account")} + args, input);
+    const outcome o = run_tool(
+        QStringList{QStringLiteral("--db"), db.path(), QStringLiteral("add-account")} + args,
+        input);
     QCOMPARE(o.status, status);
     QVERIFY2(one_line(o.err) && o.err.contains(error), qPrintable(o.err));
     QCOMPARE(bytes(db.path()), before);
@@ -179,7 +192,8 @@ void DockelDbTest::add_account_on_a_terminal() {
     test::TempDb db;
     QCOMPARE(db.error(), QString());
     // Types each answer when its prompt shows; returns the status and all output.
-    const auto typed = [&](const QString& login, const QByteArray& first, const QByteArray& second) {
+    const auto typed = [&](const QString& login, const QByteArray& first,
+                           const QByteArray& second) {
         int master = -1;
         const QByteArray path = QFile::encodeName(db.path()), name = login.toUtf8(),
                          program = QFile::encodeName(tool);
@@ -234,9 +248,10 @@ void DockelDbTest::rights_sites_and_contacts_reach_the_loads() {
     QCOMPARE(db.error(), QString());
     const QStringList base{QStringLiteral("--db"), db.path()};
     for (const QStringList& args :
-         {L({"add-access", "alice", "bob", "--ftp"}), L({"add-access", "--contact", "alice", "carol"}),
-          L({"add-site", "alice", "--log", "anon", "--adress", "ftp.example.org", "--mdp", "site-pw",
-             "--port", "21", "--nom", "Mirror"}),
+         {L({"add-access", "alice", "bob", "--ftp"}),
+          L({"add-access", "--contact", "alice", "carol"}),
+          L({"add-site", "alice", "--log", "anon", "--adress", "ftp.example.org", "--mdp",
+             "site-pw", "--port", "21", "--nom", "Mirror"}),
           L({"add-site", "alice", "--nom=Bare"}),
           L({"add-contact", "alice", "--num", "-7", "--nom", "Doe", "--prenom", "Jane", "--adress",
              "1 rue d'Ici", "--cp", "75001", "--ville", "Paris"}),
@@ -280,35 +295,43 @@ void DockelDbTest::bad_input_changes_nothing_data() {
     QTest::addColumn<QString>("error");
     const QString l51(51, u'l');
     QTest::newRow("no command") << L({}) << QStringLiteral("no command");
-    QTest::newRow("unknown command") << L({"frobnicate"}) << QStringLiteral("unknown command 'frobnicate'");
-    QTest::newRow("unknown short option") << L({"-x", "list", "compte"}) << QStringLiteral("unknown option '-x'");
-    QTest::newRow("option before its command") << L({"--nom", "x", "add-site", "alice"})
-                                               << QStringLiteral("unknown option --nom");
-    QTest::newRow("missing PSD") << L({"add-access", "alice"}) << QStringLiteral("needs LOGIN and PSD");
-    QTest::newRow("flag with a value") << L({"add-access", "alice", "bob", "--ftp=1"})
-                                       << QStringLiteral("--ftp takes no value");
-    QTest::newRow("another command's option") << L({"add-access", "alice", "bob", "--port", "1"})
-                                              << QStringLiteral("unknown option --port for add-access");
-    QTest::newRow("login too long") << QStringList{QStringLiteral("add-access"), l51, QStringLiteral("bob")}
-                                    << QStringLiteral("LOGIN is longer than 50");
+    QTest::newRow("unknown command")
+        << L({"frobnicate"}) << QStringLiteral("unknown command 'frobnicate'");
+    QTest::newRow("unknown short option")
+        << L({"-x", "list", "compte"}) << QStringLiteral("unknown option '-x'");
+    QTest::newRow("option before its command")
+        << L({"--nom", "x", "add-site", "alice"}) << QStringLiteral("unknown option --nom");
+    QTest::newRow("missing PSD") << L({"add-access", "alice"})
+                                 << QStringLiteral("needs LOGIN and PSD");
+    QTest::newRow("flag with a value")
+        << L({"add-access", "alice", "bob", "--ftp=1"}) << QStringLiteral("--ftp takes no value");
+    QTest::newRow("another command's option")
+        << L({"add-access", "alice", "bob", "--port", "1"})
+        << QStringLiteral("unknown option --port for add-access");
+    QTest::newRow("login too long")
+        << QStringList{QStringLiteral("add-access"), l51, QStringLiteral("bob")}
+        << QStringLiteral("LOGIN is longer than 50");
     QTest::newRow("empty PSD") << L({"add-access", "alice", ""}) << QStringLiteral("PSD is empty");
     QTest::newRow("port beyond 16 bits") << L({"add-site", "alice", "--port", "70000"})
                                          << QStringLiteral("--port must be a whole number");
     QTest::newRow("port not a number") << L({"add-site", "alice", "--port=21a"})
                                        << QStringLiteral("--port must be a whole number");
     QTest::newRow("address too long")
-        << QStringList{QStringLiteral("add-site"), QStringLiteral("alice"), QStringLiteral("--adress"),
-                       QString(256, u'a')}
+        << QStringList{QStringLiteral("add-site"), QStringLiteral("alice"),
+                       QStringLiteral("--adress"), QString(256, u'a')}
         << QStringLiteral("--adress is longer than 255");
-    QTest::newRow("value missing") << L({"add-site", "alice", "--nom"}) << QStringLiteral("--nom needs a value");
+    QTest::newRow("value missing")
+        << L({"add-site", "alice", "--nom"}) << QStringLiteral("--nom needs a value");
     QTest::newRow("option twice") << L({"add-site", "alice", "--log", "a", "--log", "b"})
                                   << QStringLiteral("--log given twice");
     QTest::newRow("zip code too long") << L({"add-contact", "alice", "--cp", "1234567"})
                                        << QStringLiteral("--cp is longer than 6");
     QTest::newRow("number beyond 16 bits") << L({"add-contact", "alice", "--num", "40000"})
                                            << QStringLiteral("--num must be a whole number");
-    QTest::newRow("unknown table") << L({"list", "passwords"}) << QStringLiteral("unknown table 'passwords'");
-    QTest::newRow("db twice") << L({"--db", "other.db", "list", "compte"}) << QStringLiteral("--db given twice");
+    QTest::newRow("unknown table")
+        << L({"list", "passwords"}) << QStringLiteral("unknown table 'passwords'");
+    QTest::newRow("db twice") << L({"--db", "other.db", "list", "compte"})
+                              << QStringLiteral("--db given twice");
 }
 
 void DockelDbTest::bad_input_changes_nothing() {
@@ -349,7 +372,8 @@ void DockelDbTest::database_failures() {
     for (const QStringList& args : {L({"add-access", "alice", "bob"}), L({"list", "compte"})}) {
         const outcome o = run_tool(QStringList{QStringLiteral("--db"), path} + args);
         QCOMPARE(o.status, 1);
-        QVERIFY2(one_line(o.err) && o.err.contains(error) && o.err.contains(path), qPrintable(o.err));
+        QVERIFY2(one_line(o.err) && o.err.contains(error) && o.err.contains(path),
+                 qPrintable(o.err));
         QCOMPARE(QFileInfo::exists(path), !contents.isNull()); // nothing created
         QCOMPARE(bytes(path), contents);
     }
@@ -369,8 +393,8 @@ void DockelDbTest::list_never_shows_a_password() {
     db.add_contact(QStringLiteral("alice"), 3, QStringLiteral("Doe"), QStringLiteral("Jane"),
                    QString(), QStringLiteral("75001"), QStringLiteral("Paris"));
     const auto listed = [&](const char* table) {
-        const outcome o = run_tool({QStringLiteral("--db"), db.path(), QStringLiteral("list"),
-                                    QLatin1String(table)});
+        const outcome o = run_tool(
+            {QStringLiteral("--db"), db.path(), QStringLiteral("list"), QLatin1String(table)});
         return o.status == 0 ? o.out : QStringLiteral("status %1: %2").arg(o.status).arg(o.err);
     };
     QCOMPARE(listed("compte"), QStringLiteral("loggin\tpwd\n"
@@ -389,9 +413,9 @@ void DockelDbTest::help_documents_every_command() {
     for (const QStringList& args : {L({"--help"}), L({"add-site", "--help"})}) {
         const outcome o = run_tool(args);
         QCOMPARE(o.status, 0);
-        for (const char* word : {"init", "add-account LOGIN", "add-access LOGIN PSD", "--ftp", "--contact",
-                                 "add-site LOGIN", "--port", "add-contact LOGIN", "--ville", "list TABLE",
-                                 "--db PATH"})
+        for (const char* word : {"init", "add-account LOGIN", "add-access LOGIN PSD", "--ftp",
+                                 "--contact", "add-site LOGIN", "--port", "add-contact LOGIN",
+                                 "--ville", "list TABLE", "--db PATH"})
             QVERIFY2(o.out.contains(QLatin1String(word)), word);
     }
 }

@@ -82,13 +82,16 @@ QString add_account(const request& r) {
 
 QString add_access(const request& r) {
     write(QStringLiteral("INSERT INTO acceder (loggin, psd, ftpa, contacta) VALUES (?, ?, ?, ?)"),
-          {login_arg(r.args.at(0), QStringLiteral("LOGIN")), login_arg(r.args.at(1), QStringLiteral("PSD")),
-           int(r.flags.contains(QStringLiteral("ftp"))), int(r.flags.contains(QStringLiteral("contact")))});
+          {login_arg(r.args.at(0), QStringLiteral("LOGIN")),
+           login_arg(r.args.at(1), QStringLiteral("PSD")),
+           int(r.flags.contains(QStringLiteral("ftp"))),
+           int(r.flags.contains(QStringLiteral("contact")))});
     return QStringLiteral("access right of '%1' to '%2' added").arg(r.args.at(0), r.args.at(1));
 }
 
 QString add_site(const request& r) {
-    write(QStringLiteral("INSERT INTO ftp (loggin, log, adress, mdp, port, nom) VALUES (?, ?, ?, ?, ?, ?)"),
+    write(QStringLiteral(
+              "INSERT INTO ftp (loggin, log, adress, mdp, port, nom) VALUES (?, ?, ?, ?, ?, ?)"),
           {login_arg(r.args.at(0), QStringLiteral("LOGIN")), option(r, "log", store::login_width),
            option(r, "adress", store::address_width), option(r, "mdp", store::login_width),
            number(r, "port", 0, 32767), option(r, "nom", store::name_width)});
@@ -99,9 +102,9 @@ QString add_contact(const request& r) {
     write(QStringLiteral("INSERT INTO contact (loggin, num, nom, prenom, adress, cp, ville) "
                          "VALUES (?, ?, ?, ?, ?, ?, ?)"),
           {login_arg(r.args.at(0), QStringLiteral("LOGIN")), number(r, "num", -32768, 32767),
-           option(r, "nom", store::person_name_width), option(r, "prenom", store::person_name_width),
-           option(r, "adress", store::address_width), option(r, "cp", store::zip_width),
-           option(r, "ville", store::city_width)});
+           option(r, "nom", store::person_name_width),
+           option(r, "prenom", store::person_name_width), option(r, "adress", store::address_width),
+           option(r, "cp", store::zip_width), option(r, "ville", store::city_width)});
     return QStringLiteral("contact of '%1' added").arg(r.args.at(0));
 }
 
@@ -125,9 +128,9 @@ QString cell(const QVariant& v) {
 QString masked(const QString& column, const QVariant& v) {
     const QString s = v.toString();
     if (column == QLatin1String("pwd"))
-        return s.isEmpty()                              ? QStringLiteral("(none)")
+        return s.isEmpty()                                 ? QStringLiteral("(none)")
                : s.startsWith(QLatin1String("$argon2id$")) ? QStringLiteral("(argon2id verifier)")
-                                                          : QStringLiteral("(not a verifier)");
+                                                           : QStringLiteral("(not a verifier)");
     return s.isEmpty() ? QString() : QStringLiteral("(set)");
 }
 
@@ -136,15 +139,18 @@ QString list(const request& r) {
         {QStringLiteral("compte"), names({"loggin", "pwd"})},
         {QStringLiteral("acceder"), names({"loggin", "psd", "ftpa", "contacta"})},
         {QStringLiteral("ftp"), names({"loggin", "log", "adress", "mdp", "port", "nom"})},
-        {QStringLiteral("contact"), names({"loggin", "num", "nom", "prenom", "adress", "cp", "ville"})},
+        {QStringLiteral("contact"),
+         names({"loggin", "num", "nom", "prenom", "adress", "cp", "ville"})},
     };
     const QString table = r.args.at(0);
     if (!tables.contains(table))
-        throw bad_input{QStringLiteral("unknown table '%1' (compte, acceder, ftp or contact)").arg(table)};
+        throw bad_input{
+            QStringLiteral("unknown table '%1' (compte, acceder, ftp or contact)").arg(table)};
     const QStringList columns = tables.value(table);
     // Table and column names come from the fixed list above, never from input.
     store::connection c;
-    QSqlQuery q = c.prepare(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table));
+    QSqlQuery q = c.prepare(
+        QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table));
     c.run(q, {});
     QList<int> at;
     for (const QString& col : columns)
@@ -174,25 +180,50 @@ QString init(const request&) {
 
 const QList<command_spec>& commands() {
     static const QList<command_spec> all{
-        {"init", {}, {}, {}, "init", "create a new, empty database (mode 0600); an existing file is never touched"},
-        {"add-account", names({"LOGIN"}), {}, {}, "add-account LOGIN",
+        {"init",
+         {},
+         {},
+         {},
+         "init",
+         "create a new, empty database (mode 0600); an existing file is never touched"},
+        {"add-account",
+         names({"LOGIN"}),
+         {},
+         {},
+         "add-account LOGIN",
          "add an account as New User does: the password is asked twice without echo on a terminal, "
-         "else read as one line of standard input; LOGIN up to 50 characters, the password 1 to 25; "
+         "else read as one line of standard input; LOGIN up to 50 characters, the password 1 to "
+         "25; "
          "a login already used is refused"},
-        {"add-access", names({"LOGIN", "PSD"}), {}, names({"ftp", "contact"}),
+        {"add-access",
+         names({"LOGIN", "PSD"}),
+         {},
+         names({"ftp", "contact"}),
          "add-access LOGIN PSD [--ftp] [--contact]",
          "give LOGIN an access right naming the login PSD, with FTP and address-book access flags"},
-        {"add-site", names({"LOGIN"}), names({"log", "adress", "mdp", "port", "nom"}), {},
+        {"add-site",
+         names({"LOGIN"}),
+         names({"log", "adress", "mdp", "port", "nom"}),
+         {},
          "add-site LOGIN [--log TEXT] [--adress TEXT] [--mdp TEXT] [--port N] [--nom TEXT]",
          "add an FTP site for LOGIN (log and mdp up to 50 characters, adress and nom up to 255, "
          "port 0 to 32767; an option left out is empty or 0); mdp is listed masked"},
-        {"add-contact", names({"LOGIN"}), names({"num", "nom", "prenom", "adress", "cp", "ville"}), {},
-         "add-contact LOGIN [--num N] [--nom TEXT] [--prenom TEXT] [--adress TEXT] [--cp TEXT] [--ville TEXT]",
+        {"add-contact",
+         names({"LOGIN"}),
+         names({"num", "nom", "prenom", "adress", "cp", "ville"}),
+         {},
+         "add-contact LOGIN [--num N] [--nom TEXT] [--prenom TEXT] [--adress TEXT] [--cp TEXT] "
+         "[--ville TEXT]",
          "add a contact for LOGIN (nom and prenom up to 50 characters, adress and ville up to 255, "
          "cp up to 6, num -32768 to 32767)"},
-        {"list", names({"TABLE"}), {}, {}, "list TABLE",
+        {"list",
+         names({"TABLE"}),
+         {},
+         {},
+         "list TABLE",
          "print the rows of compte, acceder, ftp or contact, tab-separated, without the padding; "
-         "passwords are never shown: pwd tells what kind of value it holds, mdp only whether it is set"},
+         "passwords are never shown: pwd tells what kind of value it holds, mdp only whether it is "
+         "set"},
     };
     return all;
 }
@@ -207,9 +238,12 @@ const command_spec* find_command(const QString& name) {
 QString run(const request& r) {
     using handler = QString (*)(const request&);
     static const QMap<QString, handler> handlers{
-        {QStringLiteral("init"), init},           {QStringLiteral("add-account"), add_account},
-        {QStringLiteral("add-access"), add_access}, {QStringLiteral("add-site"), add_site},
-        {QStringLiteral("add-contact"), add_contact}, {QStringLiteral("list"), list},
+        {QStringLiteral("init"), init},
+        {QStringLiteral("add-account"), add_account},
+        {QStringLiteral("add-access"), add_access},
+        {QStringLiteral("add-site"), add_site},
+        {QStringLiteral("add-contact"), add_contact},
+        {QStringLiteral("list"), list},
     };
     return handlers.value(r.command)(r);
 }

@@ -20,15 +20,15 @@ struct request {
     QString command;
     QStringList args;
     QMap<QString, QString> values; // --name VALUE
-    QStringList flags;              // --name
+    QStringList flags;             // --name
 };
 
 // The commands, their arguments and options, for the parser and for --help.
 struct command_spec {
     const char* name;
-    QStringList args;       // names of the positional arguments, all required
-    QStringList values;     // options taking a value, all optional
-    QStringList flags;      // options without a value
+    QStringList args;   // names of the positional arguments, all required
+    QStringList values; // options taking a value, all optional
+    QStringList flags;  // options without a value
     const char* usage;
     const char* what;
 };

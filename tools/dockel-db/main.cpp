@@ -43,18 +43,19 @@ QString wrapped(const QString& text, int indent, int more) {
 
 QString help() {
     QString h = QStringLiteral(
-        "Usage: dockel-db [--db PATH] COMMAND [ARGUMENTS]\n"
-        "\n"
-        "Creates and fills the account database of dockel. Logins are stored in their\n"
-        "50-character form and passwords only as Argon2id verifiers, exactly as the\n"
-        "program stores them, so that it finds every row written here.\n"
-        "\n"
-        "Options:\n"
-        "  --db PATH   work on the database file PATH instead of the configured one\n"
-        "              (%1)\n"
-        "  --help      show this help\n"
-        "\n"
-        "Commands:\n").arg(store::build_settings().path);
+                    "Usage: dockel-db [--db PATH] COMMAND [ARGUMENTS]\n"
+                    "\n"
+                    "Creates and fills the account database of dockel. Logins are stored in their\n"
+                    "50-character form and passwords only as Argon2id verifiers, exactly as the\n"
+                    "program stores them, so that it finds every row written here.\n"
+                    "\n"
+                    "Options:\n"
+                    "  --db PATH   work on the database file PATH instead of the configured one\n"
+                    "              (%1)\n"
+                    "  --help      show this help\n"
+                    "\n"
+                    "Commands:\n")
+                    .arg(store::build_settings().path);
     for (const command_spec& c : commands())
         h += wrapped(QLatin1String(c.usage), 2, 6) + wrapped(QLatin1String(c.what), 8, 8);
     h += QStringLiteral(
@@ -88,7 +89,8 @@ parsed parse(const QStringList& argv) {
             }
             spec = find_command(a);
             if (!spec)
-                throw bad_input{QStringLiteral("unknown command '%1' (see dockel-db --help)").arg(a)};
+                throw bad_input{
+                    QStringLiteral("unknown command '%1' (see dockel-db --help)").arg(a)};
             r.command = a;
             continue;
         }
@@ -131,7 +133,8 @@ parsed parse(const QStringList& argv) {
         } else if (spec) {
             throw bad_input{QStringLiteral("unknown option --%1 for %2").arg(name, r.command)};
         } else {
-            throw bad_input{QStringLiteral("unknown option --%1 (a command's options follow it)").arg(name)};
+            throw bad_input{
+                QStringLiteral("unknown option --%1 (a command's options follow it)").arg(name)};
         }
     }
     if (p.help)
@@ -139,9 +142,11 @@ parsed parse(const QStringList& argv) {
     if (!spec)
         throw bad_input{QStringLiteral("no command given (see dockel-db --help)")};
     if (r.args.size() < spec->args.size())
-        throw bad_input{QStringLiteral("%1 needs %2").arg(r.command, spec->args.join(QStringLiteral(" and ")))};
+        throw bad_input{
+            QStringLiteral("%1 needs %2").arg(r.command, spec->args.join(QStringLiteral(" and ")))};
     if (r.args.size() > spec->args.size())
-        throw bad_input{QStringLiteral("unexpected argument '%1' for %2").arg(r.args.at(spec->args.size()), r.command)};
+        throw bad_input{QStringLiteral("unexpected argument '%1' for %2")
+                            .arg(r.args.at(spec->args.size()), r.command)};
     return p;
 }
 

@@ -5,8 +5,7 @@
 namespace dockel_db {
 
 // Reads a secret: on a terminal, typed twice without echo and required equal;
-// otherwise one line of standard input. An empty optional-like result is
-// signalled by `ok` false with `error` saying why.
+// otherwise one line of standard input. When `ok` is false, `error` says why.
 struct secret {
     QString text;
     bool ok = false;
