@@ -11,10 +11,6 @@
 
 namespace store {
 
-db_settings build_settings() {
-    return {QString::fromUtf8(DOCKEL_DB_PROVIDER), QString::fromUtf8(DOCKEL_DB_PATH)};
-}
-
 db_settings& settings() {
     static db_settings current = build_settings();
     return current;
