@@ -101,12 +101,14 @@ class Program:
         poll('"%s" to close' % caption, lambda: caption not in self.windows(), timeout=timeout)
 
     def settle_all(self):
-        """Waits until no window of the program moves; returns {caption: geometry}."""
+        """Waits until no window of the program moves, appears or goes."""
         while True:
-            before = {c: self.d.settled(ids[0]) for c, ids in self.windows().items()}
-            after = {c: self.d.geometry(ids[0]) for c, ids in self.windows().items()}
-            if before == after:
-                return after
+            before = self.windows()
+            for ids in before.values():
+                for wid in ids:
+                    self.d.settled(wid)
+            if self.windows() == before:
+                return before
 
     def expect_windows(self, *captions):
         """The program shows exactly these windows, each once."""
@@ -130,10 +132,12 @@ class Program:
         and (unless it is the toolbar) without a task-bar entry."""
         wid = self.wait_for(caption)
         got = self.d.settled(wid)
-        want = self.screen.expected(caption, below)
+        check(got is not None, '"%s" went away' % caption)
         tol = self.screen.tolerance
-        if caption == "Base":
-            got, want = got[2:], want[2:]  # the window system chooses its place
+        if caption == "Base":  # the window system chooses its place
+            got, want = got[2:], self.screen.size(caption)
+        else:
+            want = self.screen.expected(caption, below)
         check(all(abs(g - w) <= tol for g, w in zip(got, want)),
               '"%s" stands at %s, expected %s (x, y, width, height in pixels)' %
               (caption, got, want))

@@ -175,23 +175,24 @@ class Desktop:
         self.run(["xdotool", "windowactivate", "--sync", str(wid)], check=False)
 
     def settled(self, wid, quiet=0.15, timeout=10.0):
-        """The geometry of a window once it has stopped moving."""
+        """The geometry of a window once it has stopped moving; None once it has
+        gone (unmapped or destroyed) for as long."""
         deadline = time.monotonic() + timeout
-        last, since = None, time.monotonic()
+        last, since = self.geometry(wid), time.monotonic()
         while time.monotonic() < deadline:
+            time.sleep(0.02)
             g = self.geometry(wid)
             now = time.monotonic()
             if g != last:
                 last, since = g, now
-            elif g is not None and now - since >= quiet:
+            elif now - since >= quiet:
                 return g
-            time.sleep(0.02)
         raise Failure("window 0x%x never stopped moving (last %s)" % (wid, last))
 
     # -- input -----------------------------------------------------------
 
     def click(self, x, y, repeat=1, delay_ms=40):
-        self.run(["xdotool", "mousemove", "--sync", str(x), str(y),
+        self.run(["xdotool", "mousemove", str(x), str(y),
                   "click", "--repeat", str(repeat), "--delay", str(delay_ms), "1"])
 
     def double_click(self, x, y):
@@ -219,12 +220,14 @@ class Desktop:
                 for r in range(h)]
 
 
-def text_bands(pixels, dark=110):
-    """The rows of text in a picture of a list: (first, last) pixel row of each run
-    of rows that hold dark pixels. Rows of a list show as one band each."""
+def text_bands(pixels, ink=200):
+    """The rows of text in a picture of a list on a light background: (first,
+    last) pixel row of each run of rows holding ink (antialiased edges count, so
+    that an underscore or a descender stays with its row). Rows of a list show
+    as one band each."""
     bands, start = [], None
     for i, row in enumerate(pixels):
-        inked = any(sum(px) < dark * 3 for px in row)
+        inked = any(sum(px) < ink * 3 for px in row)
         if inked and start is None:
             start = i
         elif not inked and start is not None:

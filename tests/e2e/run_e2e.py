@@ -56,7 +56,7 @@ def main():
     args = ap.parse_args()
 
     chosen = []
-    known = {f.__name__: f for f in GROUPS["all"]}
+    known = {f.__name__: f for g in GROUPS.values() for f in g}
     for name in args.scenarios:
         for f in GROUPS.get(name) or [known[name]]:
             if f not in chosen:

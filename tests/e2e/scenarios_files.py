@@ -1,3 +1,111 @@
-"""stub"""
-ALL = []
-PLACES = []
+"""The FTP panel: walking folders by double-click, and its two dialogs."""
+
+from app import check
+from desktop import Failure, poll, text_bands
+
+
+def list_picture(p):
+    x, y, w, h = p.screen.rect(p.origin("FTP"), "FTP", "lst_FILE", inset=3)
+    # the lowest rows hold the horizontal scroll bar
+    return p.d.grab(x, y, w, h - p.screen.size("FTP")[1] // 25)
+
+
+def wait_picture_change(p, before, what):
+    return poll(what, lambda: (lambda now: now if now != before else None)(list_picture(p)))
+
+
+def double_click_row(p, picture, index):
+    bands = text_bands(picture)
+    check(len(bands) > index, "the file list shows %d rows" % len(bands))
+    x, y, w, h = p.screen.rect(p.origin("FTP"), "FTP", "lst_FILE", inset=3)
+    top, bottom = bands[index]
+    p.d.double_click(x + w // 4, y + (top + bottom) // 2)
+
+
+def ftp_walk(ctx):
+    """The panel opens at the root of the current drive, walks into the first
+    folder and comes back up to the very same rows."""
+    ctx.db.create()
+    p = ctx.program()
+    p.open_panel("FTP", "FTP")
+    root = poll("the root's rows", lambda: (lambda pic: pic if len(text_bands(pic)) > 1
+                                            else None)(list_picture(p)))
+    double_click_row(p, root, 1)  # the first folder, below the up row
+    inside = wait_picture_change(p, root, "the list to show the folder")
+    p.shot("ftp_walk_inside")
+    double_click_row(p, inside, 0)  # the up row
+    try:
+        poll("the root's rows again", lambda: list_picture(p) == root)
+    except Failure:
+        raise Failure("going up did not bring back the root's rows (%d rows, %d before)" %
+                      (len(text_bands(list_picture(p))), len(text_bands(root))))
+    p.shot("ftp_walk")
+    p.exit()
+
+
+def open_dialogs(p, buttons):
+    """Presses the FTP panel's dialog buttons in order; each dialog stands at its
+    place beside the windows below it."""
+    caption_of = {"Rename": "Rename", "Add / Configure": "Add New FTP"}
+    below = ["FTP"]
+    for button in buttons:
+        p.press("FTP", button)
+        p.expect_at(caption_of[button], tuple(below))
+        below.append(caption_of[button])
+    p.expect_windows("Base", *below)
+
+
+def ftp_dialogs(ctx):
+    ctx.db.create()
+    p = ctx.program()
+    for order in (["Rename", "Add / Configure"], ["Add / Configure", "Rename"]):
+        p.open_panel("FTP", "FTP")
+        open_dialogs(p, order)
+        p.shot("ftp_dialogs_" + order[0].split()[0].lower())
+        # Pressing again opens nothing more: each dialog is loaded once.
+        p.press("FTP", order[0])
+        p.expect_windows("Base", "FTP", "Rename", "Add New FTP")
+        # The newest window is a dialog, not "FTP": the button closes both dialogs,
+        # newest first, then the panel, and opens a new panel.
+        p.toolbar_press("FTP")
+        p.wait_windows("Base", "FTP")
+        p.expect_at("FTP")
+        p.toolbar_press("FTP")
+        p.wait_windows("Base")
+    p.exit()
+
+
+def exit_with_windows_open(ctx):
+    """"Exit" ends the program at once with status 0, whatever is open."""
+    ctx.db.create()
+    p = ctx.program()
+    p.open_panel("FTP", "FTP")
+    open_dialogs(p, ["Rename", "Add / Configure"])
+    p.shot("exit_with_windows_open")
+    took = p.exit()
+    check(took < 5, "Exit took %.1f s" % took)
+    p = ctx.program()
+    p.open_panel("Login", "Login")
+    p.press("Login", "Configuration")
+    p.expect_at("Configuration", ("Login",))
+    p.press("Configuration", "Add / Configure")
+    p.expect_at("Add New FTP", ("Login", "Configuration"))
+    p.exit()
+
+
+def ftp_places(ctx):
+    ctx.db.create()
+    p = ctx.program()
+    p.open_panel("FTP", "FTP")
+    open_dialogs(p, ["Rename", "Add / Configure"])
+    p.shot("ftp_places_rename_first")
+    p.toolbar_press("FTP")
+    p.wait_windows("Base", "FTP")
+    p.expect_at("FTP")
+    open_dialogs(p, ["Add / Configure", "Rename"])
+    p.shot("ftp_places_site_first")
+    p.exit()
+
+
+ALL = [ftp_walk, ftp_dialogs, exit_with_windows_open]
+PLACES = [ftp_places]

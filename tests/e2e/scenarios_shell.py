@@ -107,22 +107,30 @@ def close_slide_is_visible(ctx):
 
 
 def slide_in_ends_in_place_under_the_wm(ctx):
-    """Openbox keeps a tenth of a window on the screen when a program moves it:
-    the panels' slide-in starts wholly beyond the right edge, and must still end
+    """Openbox refuses to move a window wholly off the screen (it keeps a tenth of
+    it on screen). The slide-in starts beyond the right edge, and must still end
     at its place."""
     ctx.db.create()
     p = ctx.program()
     for button, caption in PANEL_OF.items():
+        wid = p.open_panel(button, caption)
+        # The premise: a move beyond the right edge is not granted.
+        ctx.desktop.run(["xdotool", "windowmove", str(wid), str(ctx.desktop.width), "0"])
+        pushed = ctx.desktop.settled(wid)
+        check(pushed[0] < ctx.desktop.width, "the window manager let %s leave the screen: %s"
+              % (caption, pushed))
+        p.toolbar_press(button)
+        p.wait_windows("Base")
         p.toolbar_press(button)
         seen = sample_moves(ctx, p, caption, until_gone=False)
-        want = p.expect_at(caption) and ctx.screen.place(caption)
+        want = ctx.screen.place(caption)
+        p.expect_at(caption)
         xs = [s[1] for s in seen]
         check(xs == sorted(xs, reverse=True), "%s moved right while opening: %s" % (caption, xs))
-        right = ctx.desktop.width - max(xs)
-        print("    %s: first seen at x %d (%d px on screen), ends at x %d" %
-              (caption, max(xs), right, want[0]))
+        print("    %s: pushed to x %d, kept at x %d; reopened, seen from x %d, ends at x %d"
+              % (caption, ctx.desktop.width, pushed[0], max(xs), want[0]))
         p.toolbar_press(button)
-        p.wait_gone(caption)
+        p.wait_windows("Base")
     p.shot("slide_in_ends_in_place_under_the_wm")
     p.exit()
 
