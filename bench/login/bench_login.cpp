@@ -170,7 +170,8 @@ void log_benchmark() {
     auto* loa = panel.control<QLabel>(QStringLiteral("lbl_LOA"));
 
     std::vector<double> logs, directory, check;
-    for (int run = 0; run < 3; ++run) {
+    constexpr int runs = 7;
+    for (int run = 0; run < runs; ++run) {
         psd->setText(login);
         pwd->setText(password);
         logs.push_back(ms([&] { log->click(); }));
@@ -182,11 +183,12 @@ void log_benchmark() {
         check.push_back(ms([&] { store::verify_password(verifier, password); }));
     }
     const double l = median(logs), d = median(directory), c = median(check);
-    std::printf("Log with a %d-account directory: %.1f ms (median of 3)\n", directory_rows, l);
-    std::printf("  of which the directory load (load_comptes alone): %.1f ms\n", d);
-    std::printf("  the one password check (Argon2id verify): %.1f ms, %.0f%% of the Log\n", c,
+    // The parts are timed on their own, so their medians need not add up to the Log's.
+    std::printf("Log with a %d-account directory: %.1f ms (median of %d)\n", directory_rows, l, runs);
+    std::printf("  the directory load alone (load_comptes): %.1f ms, %.0f%% of the Log\n", d,
+                100.0 * d / l);
+    std::printf("  the one password check alone (Argon2id verify): %.1f ms, %.0f%% of the Log\n", c,
                 100.0 * c / l);
-    std::printf("  the rest (login scan, active data load, list refill): %.1f ms\n", l - d - c);
     panel.unload();
 }
 
