@@ -150,9 +150,8 @@ class Program:
         check(len(hints) >= 3 and hints[0] & 2 and hints[2] == 0,
               '"%s" asks for decorations: _MOTIF_WM_HINTS = %s' %
               (caption, p.get("_MOTIF_WM_HINTS")))
-        frame = self.d.frame_geometry(wid)
-        inside = self.d.geometry(wid)
-        check(frame == inside[2:], '"%s" has a frame: %s around %s' % (caption, frame, inside))
+        frame, inside = self.d.geometry(wid, frame=True), self.d.geometry(wid)
+        check(frame == inside, '"%s" has a frame: %s around %s' % (caption, frame, inside))
         skip = "_NET_WM_STATE_SKIP_TASKBAR" in p.get("_NET_WM_STATE", "")
         if caption == "Base":
             check(not skip, "the toolbar has no task-bar entry")

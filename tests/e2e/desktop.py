@@ -40,9 +40,12 @@ def _die_with_parent():
 
 
 class Desktop:
-    def __init__(self, width=1920, height=1080, dpi=96, xft_dpi=True, log_dir=None):
+    def __init__(self, width=1920, height=1080, dpi=96, xft_dpi=True, centre=True, log_dir=None):
         self.width, self.height, self.dpi = width, height, dpi
         self.xft_dpi = xft_dpi
+        # openbox puts a new window in the middle of the free screen, or with
+        # centre=False in its top-left corner
+        self.centre = centre
         self.procs = []
         self.tmp = tempfile.mkdtemp(prefix="dockel-e2e-")
         self.log_dir = log_dir or self.tmp
@@ -92,7 +95,17 @@ class Desktop:
             # Qt takes its logical dpi from the Xft.dpi resource, as desktops set it.
             subprocess.run(["xrdb", "-merge"], input=b"Xft.dpi: %d\n" % self.dpi,
                            env=self.env, check=True, timeout=20)
-        self.wm = self.spawn(["openbox", "--sm-disable"], "openbox.log")
+        argv = ["openbox", "--sm-disable"]
+        if not self.centre:
+            with open("/etc/xdg/openbox/rc.xml") as f:
+                rc = f.read()
+            if "<center>yes</center>" not in rc:
+                raise Failure("openbox's rc.xml has no <center>yes</center> to turn off")
+            path = os.path.join(self.tmp, "rc.xml")
+            with open(path, "w") as f:
+                f.write(rc.replace("<center>yes</center>", "<center>no</center>"))
+            argv += ["--config-file", path]
+        self.wm = self.spawn(argv, "openbox.log")
         poll("openbox", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.out(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), timeout=20)
         return self
@@ -135,23 +148,18 @@ class Desktop:
                 p[m.group(1)] = m.group(2).strip()
         return p
 
-    def geometry(self, wid):
-        """(x, y, width, height) of a window's inside, in screen pixels, or None."""
-        r = self.run(["xwininfo", "-id", str(wid)], check=False)
+    def geometry(self, wid, frame=False):
+        """(x, y, width, height) in screen pixels of a window's inside, or with
+        frame=True of the window manager's frame around it; None when the window
+        is not viewable."""
+        r = self.run(["xwininfo", "-id", str(wid)] + (["-frame"] if frame else []), check=False)
         if r.returncode != 0:
             return None
         t = r.stdout.decode()
         if "IsViewable" not in t:
             return None
-        v = [int(re.search(k + r":\s+(-?\d+)", t).group(1))
-             for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
-        return tuple(v)
-
-    def frame_geometry(self, wid):
-        """The geometry of the window manager's frame around a window."""
-        t = self.out(["xwininfo", "-id", str(wid), "-frame"])
-        m = re.search(r"-geometry\s+(\d+)x(\d+)", t)
-        return (int(m.group(1)), int(m.group(2))) if m else None
+        return tuple(int(re.search(k + r":\s+(-?\d+)", t).group(1))
+                     for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
     def windows_of(self, pid):
         """{caption: [window ids]} of the viewable managed windows of a process."""
@@ -220,19 +228,17 @@ class Desktop:
                 for r in range(h)]
 
 
-def text_bands(pixels, ink=200):
+def text_bands(pixels, join=2, ink=200):
     """The rows of text in a picture of a list on a light background: (first,
-    last) pixel row of each run of rows holding ink (antialiased edges count, so
-    that an underscore or a descender stays with its row). Rows of a list show
-    as one band each."""
-    bands, start = [], None
+    last) pixel row of each run of rows holding ink. Antialiased edges count and
+    gaps of up to `join` rows are bridged, so that an underscore, a descender or
+    the dot of an i stays with its row. Rows of a list show as one band each."""
+    bands = []
     for i, row in enumerate(pixels):
-        inked = any(sum(px) < ink * 3 for px in row)
-        if inked and start is None:
-            start = i
-        elif not inked and start is not None:
-            bands.append((start, i - 1))
-            start = None
-    if start is not None:
-        bands.append((start, len(pixels) - 1))
-    return bands
+        if not any(sum(px) < ink * 3 for px in row):
+            continue
+        if bands and i - bands[-1][1] <= join + 1:
+            bands[-1][1] = i
+        else:
+            bands.append([i, i])
+    return [tuple(b) for b in bands]

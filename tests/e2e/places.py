@@ -6,6 +6,8 @@ Windows are placed against the right and bottom edges: a place is written as
 top-left corner, as the slides leave it.
 """
 
+import math
+
 # caption: (width, height) in twips
 SIZES = {
     "Base": (2775, 255),
@@ -88,7 +90,7 @@ CONTROLS = {
 
 def px(twips, dpi):
     """Pixels of a length in twips, rounded half up, as the program pushes them."""
-    return int(twips * dpi / 1440 + 0.5)
+    return math.floor(twips * dpi / 1440 + 0.5)
 
 
 class Screen:
@@ -99,6 +101,8 @@ class Screen:
         # Qt places windows in device-independent pixels (96 to the inch) and
         # scales them: above 96 dpi a place may land one pixel off the exact one.
         self.tolerance = 0 if dpi == 96 else 1
+        # gaps within one row of text (the dot of an i), in pixel rows
+        self.join = 2 * dpi // 96
 
     def size(self, caption):
         w, h = SIZES[caption]

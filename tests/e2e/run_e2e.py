@@ -64,7 +64,9 @@ def main():
 
     os.makedirs(args.out, exist_ok=True)
     w, h = (int(v) for v in args.size.split("x"))
-    desktop = Desktop(w, h, args.dpi, log_dir=args.out)
+    # Above 96 dpi the windows cover the middle of a 1080-line screen, where
+    # openbox would put the toolbar, and its buttons could not be reached.
+    desktop = Desktop(w, h, args.dpi, centre=args.dpi <= 96, log_dir=args.out)
     failed = []
     try:
         desktop.start()

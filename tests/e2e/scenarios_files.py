@@ -10,12 +10,16 @@ def list_picture(p):
     return p.d.grab(x, y, w, h - p.screen.size("FTP")[1] // 25)
 
 
+def rows_of(p, picture):
+    return text_bands(picture, p.screen.join)
+
+
 def wait_picture_change(p, before, what):
     return poll(what, lambda: (lambda now: now if now != before else None)(list_picture(p)))
 
 
 def double_click_row(p, picture, index):
-    bands = text_bands(picture)
+    bands = rows_of(p, picture)
     check(len(bands) > index, "the file list shows %d rows" % len(bands))
     x, y, w, h = p.screen.rect(p.origin("FTP"), "FTP", "lst_FILE", inset=3)
     top, bottom = bands[index]
@@ -28,8 +32,8 @@ def ftp_walk(ctx):
     ctx.db.create()
     p = ctx.program()
     p.open_panel("FTP", "FTP")
-    root = poll("the root's rows", lambda: (lambda pic: pic if len(text_bands(pic)) > 1
-                                            else None)(list_picture(p)))
+    root = poll("the root's rows",
+                lambda: (lambda pic: pic if len(rows_of(p, pic)) > 1 else None)(list_picture(p)))
     double_click_row(p, root, 1)  # the first folder, below the up row
     inside = wait_picture_change(p, root, "the list to show the folder")
     p.shot("ftp_walk_inside")
@@ -38,7 +42,7 @@ def ftp_walk(ctx):
         poll("the root's rows again", lambda: list_picture(p) == root)
     except Failure:
         raise Failure("going up did not bring back the root's rows (%d rows, %d before)" %
-                      (len(text_bands(list_picture(p))), len(text_bands(root))))
+                      (len(rows_of(p, list_picture(p))), len(rows_of(p, root))))
     p.shot("ftp_walk")
     p.exit()
 

@@ -13,7 +13,7 @@ def list_rows(p, window="Login", control="List"):
     """The rows a person sees in a list: (top, bottom) screen rows of each."""
     x, y, w, h = p.screen.rect(p.origin(window), window, control, inset=3)
     # the first pixel column inside the frame only shows the selection
-    return [(y + a, y + b) for a, b in text_bands(p.d.grab(x + 2, y, w - 4, h))]
+    return [(y + a, y + b) for a, b in text_bands(p.d.grab(x + 2, y, w - 4, h), p.screen.join)]
 
 
 def wait_rows(p, count, window="Login", control="List"):
@@ -28,7 +28,7 @@ def wait_rows(p, count, window="Login", control="List"):
 
 def box_empty(p, window, control):
     x, y, w, h = p.screen.rect(p.origin(window), window, control, inset=3)
-    return not text_bands(p.d.grab(x, y, w, h))
+    return not text_bands(p.d.grab(x, y, w, h), p.screen.join)
 
 
 def log_on(p, login, password):
@@ -40,6 +40,8 @@ def log_on(p, login, password):
     p.press("Login", "Log")
     poll("Log to empty the boxes", lambda: box_empty(p, "Login", "txt_psd")
          and box_empty(p, "Login", "txt_pwd"))
+    # Whatever the outcome, the status label under the boxes tells it.
+    check(not box_empty(p, "Login", "lbl_LOA"), "after Log the status label shows nothing")
 
 
 def select_row(p, index):
