@@ -100,15 +100,17 @@ class Program:
     def wait_gone(self, caption, timeout=15):
         poll('"%s" to close' % caption, lambda: caption not in self.windows(), timeout=timeout)
 
-    def settle_all(self):
+    def settle_all(self, timeout=30):
         """Waits until no window of the program moves, appears or goes."""
-        while True:
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
             before = self.windows()
             for ids in before.values():
                 for wid in ids:
                     self.d.settled(wid)
             if self.windows() == before:
                 return before
+        raise Failure("the windows never came to rest: %s" % self.captions())
 
     def expect_windows(self, *captions):
         """The program shows exactly these windows, each once."""

@@ -99,8 +99,13 @@ def change_password(ctx):
     log_on(p, "carol", "old-pass")
     wait_rows(p, 2)
     select_row(p, 1)  # " Public" sorts first
+    label = p.d.grab(*p.screen.rect(p.origin("Login"), "Login", "lbl_AA"))
     p.press("Login", "Change Password")
     p.expect_at("Change Password", ("Login",))
+    # The label under the list now names the row being worked on.
+    shown = p.d.grab(*p.screen.rect(p.origin("Login"), "Login", "lbl_AA"))
+    check(shown != label and text_bands(shown, p.screen.join),
+          "the label under the list does not show the row being worked on")
     # The dialog is modal: the toolbar takes no presses while it is open.
     p.toolbar_press("FTP")
     p.settle_all()
