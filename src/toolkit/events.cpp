@@ -1,7 +1,8 @@
 #include "toolkit/events.h"
 
+#include "toolkit/window_system.h"
+
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QThread>
 
 namespace tk {
@@ -16,8 +17,7 @@ std::chrono::steady_clock::time_point last_step{};
 void end_step() {
     // Each move reaches the window system at once, also in the closing slides,
     // which let no events run.
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QGuiApplication::sync();
+    flush_window_system();
     if (observer)
         observer();
     if (step_floor.count() > 0) {

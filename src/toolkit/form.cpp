@@ -1,7 +1,7 @@
 #include "toolkit/form.h"
 
 #include "toolkit/screen.h"
-#include "toolkit/window_hints.h"
+#include "toolkit/window_system.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -133,9 +133,13 @@ bool Form::visible() {
 void Form::set_visible(bool visible) {
     load();
     if (visible && !widget_->isVisible()) {
+        // Qt writes the window's state when it maps it (a modal show adds to it),
+        // so the hint goes both on the unmapped window and to the window manager.
         if (kind_ == window_kind::tool)
             keep_off_taskbar(widget_);
         widget_->show();
+        if (kind_ == window_kind::tool)
+            keep_off_taskbar(widget_);
     }
     else if (!visible && widget_->isVisible())
         widget_->hide();

@@ -4,6 +4,13 @@ class QWidget;
 
 namespace tk {
 
+// What the window layer needs of the window system beyond Qt.
+
+// Sends the requests made so far (moves above all) to the window system now,
+// without delivering any of its events: a slide's closing steps let no events
+// run, and input must stay held back during the others.
+void flush_window_system();
+
 // Asks the window system to keep a top-level window out of the task bar. Qt has
 // no setting for it; on X11 the window's _NET_WM_STATE carries it. Elsewhere the
 // window kind (a tool window) is enough.

@@ -1,4 +1,4 @@
-#include "toolkit/window_hints.h"
+#include "toolkit/window_system.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -7,6 +7,13 @@
 
 namespace tk {
 namespace {
+
+xcb_connection_t* x11_connection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(qstrlen(name)), name);
@@ -18,11 +25,14 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 
 } // namespace
 
+void flush_window_system() {
+    // Not QGuiApplication::sync(): it also delivers the pending input events.
+    if (xcb_connection_t* c = x11_connection())
+        xcb_flush(c);
+}
+
 void keep_off_taskbar(QWidget* window) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = x11_connection();
     if (!c)
         return;
     const auto id = static_cast<xcb_window_t>(window->winId());

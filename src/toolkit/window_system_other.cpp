@@ -1,0 +1,10 @@
+#include "toolkit/window_system.h"
+
+namespace tk {
+
+// Elsewhere a move reaches the window system when it is made.
+void flush_window_system() {}
+
+void keep_off_taskbar(QWidget*) {}
+
+} // namespace tk
