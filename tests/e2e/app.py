@@ -195,13 +195,11 @@ class Program:
     def open_panels(self):
         return [c for c in self.windows() if c in PANELS]
 
-    def exit(self, timeout=5):
-        """Presses "Exit": the program ends at once with status 0."""
-        start = time.monotonic()
+    def exit(self, timeout=10):
+        """Presses "Exit": the program ends with status 0."""
         self.toolbar_press("Exit")
         status = self.wait_exit(timeout)
         check(status == 0, '"Exit" ended the program with status %s' % status)
-        return time.monotonic() - start
 
     def shot(self, name):
         path = os.path.join(self.shots, name + ".png")

@@ -11,7 +11,7 @@ import time
 import traceback
 
 from app import Database, Program
-from desktop import Desktop
+from desktop import Desktop, Failure
 from places import Screen
 import scenarios_book
 import scenarios_files
@@ -63,6 +63,9 @@ def main():
                 chosen.append(f)
 
     os.makedirs(args.out, exist_ok=True)
+    for old in os.listdir(args.out):  # pictures and logs of an earlier run
+        if old.endswith((".png", ".log")):
+            os.remove(os.path.join(args.out, old))
     w, h = (int(v) for v in args.size.split("x"))
     # Above 96 dpi the windows cover the middle of a 1080-line screen, where
     # openbox would put the toolbar, and its buttons could not be reached.
@@ -73,13 +76,13 @@ def main():
         ctx = Context(args, desktop, Screen(w, h, args.dpi))
         for f in chosen:
             start = time.monotonic()
+            problem = None
             try:
                 f(ctx)
-                outcome = "ok"
             except Exception as e:  # a failure of one scenario must not stop the others
                 failed.append(f.__name__)
-                outcome = "FAILED: %s" % e
-                if not isinstance(e, AssertionError) and type(e).__name__ != "Failure":
+                problem = str(e)
+                if not isinstance(e, Failure):
                     traceback.print_exc()
                 try:
                     desktop.screenshot(os.path.join(args.out, f.__name__ + "-FAILED.png"))
@@ -87,10 +90,10 @@ def main():
                     pass
             finally:
                 ctx.end()
-            print("%-32s %-6s %.1f s" % (f.__name__, outcome if outcome == "ok" else "",
+            print("%-36s %-6s %5.1f s" % (f.__name__, "FAILED" if problem else "ok",
                                           time.monotonic() - start), flush=True)
-            if outcome != "ok":
-                print("    " + outcome, flush=True)
+            if problem:
+                print("    " + problem, flush=True)
     finally:
         desktop.stop()
     print("%d of %d scenarios passed at %d dpi; screenshots in %s" %

@@ -1,5 +1,7 @@
 """The FTP panel: walking folders by double-click, and its two dialogs."""
 
+import time
+
 from app import check
 from desktop import Failure, poll, text_bands
 
@@ -86,8 +88,17 @@ def exit_with_windows_open(ctx):
     p.open_panel("FTP", "FTP")
     open_dialogs(p, ["Rename", "Add / Configure"])
     p.shot("exit_with_windows_open")
-    took = p.exit()
-    check(took < 5, "Exit took %.1f s" % took)
+    # Nothing slides: the panel stays where it is until it disappears.
+    wid, place = p.wait_for("FTP"), ctx.screen.place("FTP")
+    p.toolbar_press("Exit")
+    seen, deadline = set(), time.monotonic() + 10
+    while p.proc.poll() is None and time.monotonic() < deadline:
+        g = ctx.desktop.geometry(wid)
+        if g:
+            seen.add(g[:2])
+    check(p.proc.poll() == 0, '"Exit" ended the program with status %s' % p.proc.returncode)
+    check(len(seen) <= 1 and all(abs(x - place[0]) <= ctx.screen.tolerance for x, _ in seen),
+          "the FTP panel moved while the program ended: %s" % sorted(seen))
     p = ctx.program()
     p.open_panel("Login", "Login")
     p.press("Login", "Configuration")

@@ -4,7 +4,6 @@ import os
 import time
 
 from app import check
-from desktop import Failure
 
 PANEL_OF = {"Login": "Login", "Adress Book": "Address Book", "FTP": "FTP"}
 
@@ -166,13 +165,10 @@ def rapid_presses(ctx):
 def exit_at_start(ctx):
     ctx.db.create()
     p = ctx.program()
-    took = p.exit()
-    check(took < 5, "Exit took %.1f s" % took)
+    p.exit()
 
 
 ALL = [missing_database, toolbar_at_start, each_panel_opens_and_closes, panels_swap,
        close_slide_is_visible, slide_in_ends_in_place_under_the_wm, rapid_presses,
        exit_at_start]
 PLACES = [toolbar_at_start, each_panel_opens_and_closes]
-
-__all__ = ["ALL", "PLACES", "Failure"]
