@@ -54,6 +54,9 @@ void set_label_font(QLabel* l, const QString& family, double point_size, bool bo
     f.setBold(bold);
     l->setFont(f);
     l->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    // Long texts wrap at their spaces inside the label; the spaces that pad a
+    // login then hang past the right edge instead of pushing the words out of view.
+    l->setWordWrap(true);
     l->setAttribute(Qt::WA_TranslucentBackground);
     l->setAutoFillBackground(false);
 }
