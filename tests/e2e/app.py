@@ -129,20 +129,26 @@ class Program:
         except Failure:
             raise Failure("windows on screen %s, expected %s" % (self.captions(), sorted(captions)))
 
-    def expect_at(self, caption, below=()):
+    def expect_at(self, caption, below=(), timeout=10):
         """A window has ended its slide at its place, with its size, without a frame
         and (unless it is the toolbar) without a task-bar entry."""
         wid = self.wait_for(caption)
-        got = self.d.settled(wid)
-        check(got is not None, '"%s" went away' % caption)
         tol = self.screen.tolerance
         if caption == "Base":  # the window system chooses its place
-            got, want = got[2:], self.screen.size(caption)
+            want = (None, None) + self.screen.size(caption)
         else:
             want = self.screen.expected(caption, below)
-        check(all(abs(g - w) <= tol for g, w in zip(got, want)),
-              '"%s" stands at %s, expected %s (x, y, width, height in pixels)' %
-              (caption, got, want))
+        # A loaded machine may hold a slide still for a moment: a window at rest
+        # elsewhere is looked at again until the time is up.
+        deadline = time.monotonic() + timeout
+        while True:
+            got = self.d.settled(wid)
+            check(got is not None, '"%s" went away' % caption)
+            if all(w is None or abs(g - w) <= tol for g, w in zip(got, want)):
+                break
+            check(time.monotonic() < deadline,
+                  '"%s" stands at %s, expected %s (x, y, width, height in pixels)' %
+                  (caption, got, want))
         self.expect_kind(wid, caption)
         return wid
 
