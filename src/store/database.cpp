@@ -75,8 +75,9 @@ connection::connection() : name_(unique_name()) {
             message = QStringLiteral("no database path is configured");
         else {
             configure(db, s.provider, s.path, s.busy_timeout_ms);
+            // The database's own message, after the file it is about.
             if (!db.open())
-                message = db.lastError().text();
+                message = QStringLiteral("%1: %2").arg(s.path, db.lastError().text());
         }
     }
     if (!message.isNull()) {

@@ -83,7 +83,13 @@ QPlainTextEdit* multi_line_box(QWidget* parent, const QString& name, const QStri
 }
 
 QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, twips_rect r) {
-    return made(new QGroupBox(caption, parent), name, r);
+    auto* f = made(new QGroupBox(caption, parent), name, r);
+    // The frame's line runs through the caption's middle, as the layouts expect,
+    // not below it where the style would draw it across the first controls.
+    f->setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
+        "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
+    return f;
 }
 
 QMimeData* ListBox::mimeData(const QList<QListWidgetItem*>& items) const {
@@ -102,8 +108,11 @@ ListBox* list(QWidget* parent, const QString& name, twips_rect r, list_options o
                                              : QAbstractItemView::SingleSelection);
     l->setUniformItemSizes(true);
     // A list of rows shows no horizontal scroll bar: rows are cut at its edge.
-    if (!o.columns)
+    if (!o.columns) {
         l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // A pixel above and below each row keeps rows apart as a list box's are.
+        l->setSpacing(1);
+    }
     // Row texts are shown as they are, trailing spaces included, never elided.
     l->setTextElideMode(Qt::ElideNone);
     if (o.columns) {
