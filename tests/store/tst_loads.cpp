@@ -10,13 +10,6 @@
 
 namespace {
 
-QStringList L(std::initializer_list<const char*> items) {
-    QStringList out;
-    for (const char* i : items)
-        out << QString::fromUtf8(i);
-    return out;
-}
-
 QString f50(const QString& v) {
     return store::fixed(v, store::login_width);
 }
@@ -115,30 +108,30 @@ void LoadsTest::load_actif_data_order_and_counts_data() {
     QTest::addColumn<QStringList>("want_psd");
     QTest::addColumn<QStringList>("want_sites");
     QTest::addColumn<QStringList>("want_contacts");
-    const QStringList sites = L({"alice>s1", "bob>sb", "alice>s2"});
-    const QStringList contacts = L({"alice>c1", "bob>cb"});
+    const QStringList sites = test::strings({"alice>s1", "bob>sb", "alice>s2"});
+    const QStringList contacts = test::strings({"alice>c1", "bob>cb"});
     QTest::newRow("no access right at all")
-        << L({" Public", "alice"}) << L({}) << sites << contacts << L({}) << L({}) << L({});
-    QTest::newRow("one access right") << L({" Public", "alice"}) << L({"alice>bob"}) << sites
-                                      << contacts << L({"bob"}) << L({"s1", "s2"}) << L({"c1"});
+        << test::strings({" Public", "alice"}) << test::strings({}) << sites << contacts << test::strings({}) << test::strings({}) << test::strings({});
+    QTest::newRow("one access right") << test::strings({" Public", "alice"}) << test::strings({"alice>bob"}) << sites
+                                      << contacts << test::strings({"bob"}) << test::strings({"s1", "s2"}) << test::strings({"c1"});
     QTest::newRow("two rights with the same loggin")
-        << L({" Public", "alice"}) << L({"alice>bob", "alice>carol"}) << sites << contacts
-        << L({"bob", "carol"}) << L({"s1", "s2", "s1", "s2"}) << L({"c1", "c1"});
+        << test::strings({" Public", "alice"}) << test::strings({"alice>bob", "alice>carol"}) << sites << contacts
+        << test::strings({"bob", "carol"}) << test::strings({"s1", "s2", "s1", "s2"}) << test::strings({"c1", "c1"});
     QTest::newRow("active accounts in their order")
-        << L({" Public", "bob", "alice"}) << L({"alice>x", "bob>y", " Public>z"})
-        << L({"alice>s1", "bob>sb", " Public>sp"}) << contacts << L({"z", "y", "x"})
-        << L({"sp", "sb", "s1"}) << L({"cb", "c1"});
+        << test::strings({" Public", "bob", "alice"}) << test::strings({"alice>x", "bob>y", " Public>z"})
+        << test::strings({"alice>s1", "bob>sb", " Public>sp"}) << contacts << test::strings({"z", "y", "x"})
+        << test::strings({"sp", "sb", "s1"}) << test::strings({"cb", "c1"});
     QTest::newRow("an account without rights adds nothing")
-        << L({" Public", "dave", "alice"}) << L({"alice>bob"}) << sites << contacts << L({"bob"})
-        << L({"s1", "s2"}) << L({"c1"});
+        << test::strings({" Public", "dave", "alice"}) << test::strings({"alice>bob"}) << sites << contacts << test::strings({"bob"})
+        << test::strings({"s1", "s2"}) << test::strings({"c1"});
     QTest::newRow("sites follow loggin, not psd")
-        << L({" Public", "alice"}) << L({"alice>bob"}) << L({"bob>sb"}) << L({"bob>cb"})
-        << L({"bob"}) << L({}) << L({});
+        << test::strings({" Public", "alice"}) << test::strings({"alice>bob"}) << test::strings({"bob>sb"}) << test::strings({"bob>cb"})
+        << test::strings({"bob"}) << test::strings({}) << test::strings({});
     QTest::newRow("unpadded rows are other logins")
-        << L({" Public", "alice"}) << L({"=alice>bob", "alice>carol"})
-        << L({"=alice>s0", "alice>s1"}) << L({"=alice>c0"}) << L({"carol"}) << L({"s1"}) << L({});
+        << test::strings({" Public", "alice"}) << test::strings({"=alice>bob", "alice>carol"})
+        << test::strings({"=alice>s0", "alice>s1"}) << test::strings({"=alice>c0"}) << test::strings({"carol"}) << test::strings({"s1"}) << test::strings({});
     QTest::newRow("nobody but the public account")
-        << L({" Public"}) << L({"alice>bob"}) << sites << contacts << L({}) << L({}) << L({});
+        << test::strings({" Public"}) << test::strings({"alice>bob"}) << sites << contacts << test::strings({}) << test::strings({}) << test::strings({});
 }
 
 void LoadsTest::load_actif_data_order_and_counts() {

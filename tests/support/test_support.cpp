@@ -54,6 +54,13 @@ void StandIn::on_load() {
         load_handler();
 }
 
+QStringList strings(std::initializer_list<const char*> items) {
+    QStringList out;
+    for (const char* i : items)
+        out << QString::fromUtf8(i);
+    return out;
+}
+
 QStringList stack_names() {
     QStringList names;
     for (int k = 0; k < tk::forms_count(); ++k)

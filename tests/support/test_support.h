@@ -83,6 +83,9 @@ protected:
     void on_load() override;
 };
 
+// A list of texts written as UTF-8 literals.
+QStringList strings(std::initializer_list<const char*> items);
+
 // The names of the loaded windows, oldest first.
 QStringList stack_names();
 

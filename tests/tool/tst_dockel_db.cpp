@@ -49,13 +49,6 @@ QString f50(const QString& v) {
     return store::fixed(v, store::login_width);
 }
 
-QStringList L(std::initializer_list<const char*> items) {
-    QStringList out;
-    for (const char* i : items)
-        out << QString::fromUtf8(i);
-    return out;
-}
-
 // One error line naming what is wrong.
 bool one_line(const QString& err) {
     return err.endsWith(u'\n') && err.count(u'\n') == 1;
@@ -152,22 +145,22 @@ void DockelDbTest::add_account_refusals_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("status");
-    QTest::newRow("login used") << L({"bob"}) << QByteArray("pw\n")
+    QTest::newRow("login used") << test::strings({"bob"}) << QByteArray("pw\n")
                                 << QStringLiteral("already used") << 1;
     QTest::newRow("login used, padded")
-        << L({"bob   "}) << QByteArray("pw\n") << QStringLiteral("already used") << 1;
+        << test::strings({"bob   "}) << QByteArray("pw\n") << QStringLiteral("already used") << 1;
     QTest::newRow("login too long") << QStringList{QString(51, u'l')} << QByteArray("pw\n")
                                     << QStringLiteral("LOGIN is longer than 50") << 2;
-    QTest::newRow("empty login") << L({""}) << QByteArray("pw\n")
+    QTest::newRow("empty login") << test::strings({""}) << QByteArray("pw\n")
                                  << QStringLiteral("LOGIN is empty") << 2;
     QTest::newRow("empty password")
-        << L({"carol"}) << QByteArray("\n") << QStringLiteral("password is empty") << 2;
-    QTest::newRow("password too long") << L({"carol"}) << QByteArray(26, 'p') + '\n'
+        << test::strings({"carol"}) << QByteArray("\n") << QStringLiteral("password is empty") << 2;
+    QTest::newRow("password too long") << test::strings({"carol"}) << QByteArray(26, 'p') + '\n'
                                        << QStringLiteral("longer than 25") << 2;
     QTest::newRow("no password at all")
-        << L({"carol"}) << QByteArray() << QStringLiteral("no password") << 2;
-    QTest::newRow("no login") << L({}) << QByteArray("pw\n") << QStringLiteral("needs LOGIN") << 2;
-    QTest::newRow("two logins") << L({"carol", "dave"}) << QByteArray("pw\n")
+        << test::strings({"carol"}) << QByteArray() << QStringLiteral("no password") << 2;
+    QTest::newRow("no login") << test::strings({}) << QByteArray("pw\n") << QStringLiteral("needs LOGIN") << 2;
+    QTest::newRow("two logins") << test::strings({"carol", "dave"}) << QByteArray("pw\n")
                                 << QStringLiteral("unexpected argument 'dave'") << 2;
 }
 
@@ -248,14 +241,14 @@ void DockelDbTest::rights_sites_and_contacts_reach_the_loads() {
     QCOMPARE(db.error(), QString());
     const QStringList base{QStringLiteral("--db"), db.path()};
     for (const QStringList& args :
-         {L({"add-access", "alice", "bob", "--ftp"}),
-          L({"add-access", "--contact", "alice", "carol"}),
-          L({"add-site", "alice", "--log", "anon", "--adress", "ftp.example.org", "--mdp",
+         {test::strings({"add-access", "alice", "bob", "--ftp"}),
+          test::strings({"add-access", "--contact", "alice", "carol"}),
+          test::strings({"add-site", "alice", "--log", "anon", "--adress", "ftp.example.org", "--mdp",
              "site-pw", "--port", "21", "--nom", "Mirror"}),
-          L({"add-site", "alice", "--nom=Bare"}),
-          L({"add-contact", "alice", "--num", "-7", "--nom", "Doe", "--prenom", "Jane", "--adress",
+          test::strings({"add-site", "alice", "--nom=Bare"}),
+          test::strings({"add-contact", "alice", "--num", "-7", "--nom", "Doe", "--prenom", "Jane", "--adress",
              "1 rue d'Ici", "--cp", "75001", "--ville", "Paris"}),
-          L({"add-access", "--", "-dash", "bob"})}) {
+          test::strings({"add-access", "--", "-dash", "bob"})}) {
         const outcome o = run_tool(base + args);
         QVERIFY2(o.status == 0, qPrintable(args.join(u' ') + QStringLiteral(": ") + o.err));
     }
@@ -294,43 +287,43 @@ void DockelDbTest::bad_input_changes_nothing_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("error");
     const QString l51(51, u'l');
-    QTest::newRow("no command") << L({}) << QStringLiteral("no command");
+    QTest::newRow("no command") << test::strings({}) << QStringLiteral("no command");
     QTest::newRow("unknown command")
-        << L({"frobnicate"}) << QStringLiteral("unknown command 'frobnicate'");
+        << test::strings({"frobnicate"}) << QStringLiteral("unknown command 'frobnicate'");
     QTest::newRow("unknown short option")
-        << L({"-x", "list", "compte"}) << QStringLiteral("unknown option '-x'");
+        << test::strings({"-x", "list", "compte"}) << QStringLiteral("unknown option '-x'");
     QTest::newRow("option before its command")
-        << L({"--nom", "x", "add-site", "alice"}) << QStringLiteral("unknown option --nom");
-    QTest::newRow("missing PSD") << L({"add-access", "alice"})
+        << test::strings({"--nom", "x", "add-site", "alice"}) << QStringLiteral("unknown option --nom");
+    QTest::newRow("missing PSD") << test::strings({"add-access", "alice"})
                                  << QStringLiteral("needs LOGIN and PSD");
     QTest::newRow("flag with a value")
-        << L({"add-access", "alice", "bob", "--ftp=1"}) << QStringLiteral("--ftp takes no value");
+        << test::strings({"add-access", "alice", "bob", "--ftp=1"}) << QStringLiteral("--ftp takes no value");
     QTest::newRow("another command's option")
-        << L({"add-access", "alice", "bob", "--port", "1"})
+        << test::strings({"add-access", "alice", "bob", "--port", "1"})
         << QStringLiteral("unknown option --port for add-access");
     QTest::newRow("login too long")
         << QStringList{QStringLiteral("add-access"), l51, QStringLiteral("bob")}
         << QStringLiteral("LOGIN is longer than 50");
-    QTest::newRow("empty PSD") << L({"add-access", "alice", ""}) << QStringLiteral("PSD is empty");
-    QTest::newRow("port beyond 16 bits") << L({"add-site", "alice", "--port", "70000"})
+    QTest::newRow("empty PSD") << test::strings({"add-access", "alice", ""}) << QStringLiteral("PSD is empty");
+    QTest::newRow("port beyond 16 bits") << test::strings({"add-site", "alice", "--port", "70000"})
                                          << QStringLiteral("--port must be a whole number");
-    QTest::newRow("port not a number") << L({"add-site", "alice", "--port=21a"})
+    QTest::newRow("port not a number") << test::strings({"add-site", "alice", "--port=21a"})
                                        << QStringLiteral("--port must be a whole number");
     QTest::newRow("address too long")
         << QStringList{QStringLiteral("add-site"), QStringLiteral("alice"),
                        QStringLiteral("--adress"), QString(256, u'a')}
         << QStringLiteral("--adress is longer than 255");
     QTest::newRow("value missing")
-        << L({"add-site", "alice", "--nom"}) << QStringLiteral("--nom needs a value");
-    QTest::newRow("option twice") << L({"add-site", "alice", "--log", "a", "--log", "b"})
+        << test::strings({"add-site", "alice", "--nom"}) << QStringLiteral("--nom needs a value");
+    QTest::newRow("option twice") << test::strings({"add-site", "alice", "--log", "a", "--log", "b"})
                                   << QStringLiteral("--log given twice");
-    QTest::newRow("zip code too long") << L({"add-contact", "alice", "--cp", "1234567"})
+    QTest::newRow("zip code too long") << test::strings({"add-contact", "alice", "--cp", "1234567"})
                                        << QStringLiteral("--cp is longer than 6");
-    QTest::newRow("number beyond 16 bits") << L({"add-contact", "alice", "--num", "40000"})
+    QTest::newRow("number beyond 16 bits") << test::strings({"add-contact", "alice", "--num", "40000"})
                                            << QStringLiteral("--num must be a whole number");
     QTest::newRow("unknown table")
-        << L({"list", "passwords"}) << QStringLiteral("unknown table 'passwords'");
-    QTest::newRow("db twice") << L({"--db", "other.db", "list", "compte"})
+        << test::strings({"list", "passwords"}) << QStringLiteral("unknown table 'passwords'");
+    QTest::newRow("db twice") << test::strings({"--db", "other.db", "list", "compte"})
                               << QStringLiteral("--db given twice");
 }
 
@@ -369,7 +362,7 @@ void DockelDbTest::database_failures() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(contents);
     }
-    for (const QStringList& args : {L({"add-access", "alice", "bob"}), L({"list", "compte"})}) {
+    for (const QStringList& args : {test::strings({"add-access", "alice", "bob"}), test::strings({"list", "compte"})}) {
         const outcome o = run_tool(QStringList{QStringLiteral("--db"), path} + args);
         QCOMPARE(o.status, 1);
         QVERIFY2(one_line(o.err) && o.err.contains(error) && o.err.contains(path),
@@ -410,7 +403,7 @@ void DockelDbTest::list_never_shows_a_password() {
 }
 
 void DockelDbTest::help_documents_every_command() {
-    for (const QStringList& args : {L({"--help"}), L({"add-site", "--help"})}) {
+    for (const QStringList& args : {test::strings({"--help"}), test::strings({"add-site", "--help"})}) {
         const outcome o = run_tool(args);
         QCOMPARE(o.status, 0);
         for (const char* word : {"init", "add-account LOGIN", "add-access LOGIN PSD", "--ftp",
