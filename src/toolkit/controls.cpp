@@ -66,8 +66,8 @@ QLineEdit* text_box(QWidget* parent, const QString& name, const QString& text, t
     auto* e = made(new QLineEdit(text, parent), name, r);
     if (password) {
         // Password mode refuses copy, cut and drag; the character is fixed to "*".
-        e->setEchoMode(QLineEdit::Password);
         e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+        e->setEchoMode(QLineEdit::Password);
         e->setContextMenuPolicy(Qt::NoContextMenu);
     }
     return e;
@@ -88,7 +88,9 @@ QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, t
     // not below it where the style would draw it across the first controls.
     f->setStyleSheet(QStringLiteral(
         "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
-        "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
+        "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"
+        // A frame's sheet would hide its password boxes' own character.
+        "QLineEdit { lineedit-password-character: 42; }"));
     return f;
 }
 
