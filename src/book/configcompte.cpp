@@ -31,7 +31,7 @@ Configcompte& configcompte() {
 void Configcompte::build(QWidget* window) {
     QWidget* f1 = tk::frame(window, s("Frame1"), s("Access Right"), {120, 120, 2175, 5655});
     auto* lst_cmpt = tk::list(f1, s("lst_cmpt"), {120, 240, 1935, 3765}, {.sorted = true});
-    lst_cmpt->addItem(s("lst_cmpt"));
+    tk::add_row(lst_cmpt, s("lst_cmpt"));
 
     QWidget* f2 = tk::frame(f1, s("Frame2"), s("FTP"), {120, 4200, 1935, 615});
     tk::check_box(f2, s("Check1"), s("Public"), {120, 240, 735, 255});
@@ -66,7 +66,7 @@ void Configcompte::on_load() {
     // the design row.
     const int n = store::nb_compte();
     for (int r = 0; r < n; ++r)
-        lst_cmpt->addItem(store::tab_compte.row(r).loggin);
+        tk::add_row(lst_cmpt, store::tab_compte.row(r).loggin);
     shell::slide_in_dialog();
 }
 

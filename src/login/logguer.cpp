@@ -84,13 +84,8 @@ void Logguer::fill_account_list() {
         rows << r.loggin;
     for (const store::acces_rec& r : store::tab_acces.rows())
         rows << r.psd;
-    // A sorted list places every row it receives one at a time; filling it
-    // unsorted and sorting once gives the same rows in the same order, far faster.
-    list_->setSortingEnabled(false);
     list_->clear();
-    list_->addItems(rows);
-    list_->setSortingEnabled(true);
-    list_->sortItems(Qt::AscendingOrder);
+    tk::add_rows(list_, rows);
 }
 
 void Logguer::log() {

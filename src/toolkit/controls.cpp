@@ -133,6 +133,35 @@ ListBox* list(QWidget* parent, const QString& name, twips_rect r, list_options o
     return l;
 }
 
+namespace {
+
+class Row : public QListWidgetItem {
+public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem& other) const override {
+        const QString a = text(), b = other.text();
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    }
+};
+
+} // namespace
+
+void add_row(QListWidget* l, const QString& row) { l->addItem(new Row(row)); }
+
+void add_rows(QListWidget* l, const QStringList& rows) {
+    // A sorted list would place each row as it comes; sorting once is the same
+    // order, far faster for long lists.
+    const bool sorted = l->isSortingEnabled();
+    l->setSortingEnabled(false);
+    for (const QString& r : rows)
+        l->addItem(new Row(r));
+    if (sorted) {
+        l->setSortingEnabled(true);
+        l->sortItems(Qt::AscendingOrder);
+    }
+}
+
 QStringList list_rows(const QListWidget* l) {
     QStringList rows;
     rows.reserve(l->count());

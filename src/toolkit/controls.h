@@ -64,6 +64,11 @@ struct list_options {
 };
 ListBox* list(QWidget* parent, const QString& name, twips_rect r, list_options options = {});
 
+// Adds rows to a list. A sorted list keeps them in the order a person reads:
+// without regard to case first ("anna" before "Bob"), then by character code.
+void add_row(QListWidget* l, const QString& row);
+void add_rows(QListWidget* l, const QStringList& rows);
+
 // Rows of a list, in display order.
 QStringList list_rows(const QListWidget* l);
 

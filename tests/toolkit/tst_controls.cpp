@@ -1,3 +1,4 @@
+#include "test_support.h"
 #include "toolkit/controls.h"
 
 #include <QClipboard>
@@ -10,6 +11,8 @@ class ControlsTest : public QObject {
 private Q_SLOTS:
     void password_box_shows_stars_data();
     void password_box_shows_stars();
+    void sorted_list_reads_in_order_data();
+    void sorted_list_reads_in_order();
 };
 
 void ControlsTest::password_box_shows_stars_data() {
@@ -33,6 +36,28 @@ void ControlsTest::password_box_shows_stars() {
     box->selectAll();
     box->copy();
     QVERIFY(!QGuiApplication::clipboard()->text().contains(QStringLiteral("s3cret")));
+}
+
+void ControlsTest::sorted_list_reads_in_order_data() {
+    QTest::addColumn<bool>("one_by_one");
+    QTest::newRow("rows added at once") << false;
+    QTest::newRow("rows added one by one") << true;
+}
+
+// Case does not lead the order; a leading space comes first; two texts that
+// differ only in case keep one order.
+void ControlsTest::sorted_list_reads_in_order() {
+    QFETCH(bool, one_by_one);
+    QWidget window;
+    auto* l = tk::list(&window, QStringLiteral("List"), {120, 240, 2295, 3765}, {.sorted = true});
+    const QStringList rows = test::strings({"bob", "Zed", " Public", "anna", "Bob", "lst_cmpt"});
+    if (one_by_one) {
+        for (const QString& r : rows)
+            tk::add_row(l, r);
+    } else {
+        tk::add_rows(l, rows);
+    }
+    QCOMPARE(tk::list_rows(l), test::strings({" Public", "anna", "Bob", "bob", "lst_cmpt", "Zed"}));
 }
 
 QTEST_MAIN(ControlsTest)
