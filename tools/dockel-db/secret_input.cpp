@@ -54,8 +54,6 @@ void restore_and_reraise(int sig) {
 }
 
 void read_without_echo(const char* prompt, line& out) {
-    std::fprintf(stderr, "%s", prompt);
-    std::fflush(stderr);
     termios quiet{};
     const bool is_terminal = ::tcgetattr(STDIN_FILENO, &saved_terminal) == 0;
     if (is_terminal) {
@@ -65,9 +63,14 @@ void read_without_echo(const char* prompt, line& out) {
         std::signal(SIGTERM, restore_and_reraise);
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
+    // The prompt shows only once echo is off: an answer typed at the prompt is
+    // neither echoed nor dropped by the flush above.
+    std::fprintf(stderr, "%s", prompt);
+    std::fflush(stderr);
     read_line(out);
     if (is_terminal) {
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_terminal);
+        // Put back without a flush, so that what is typed next is kept.
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
     }
