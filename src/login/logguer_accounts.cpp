@@ -22,6 +22,14 @@ int selected_count(const QListWidget* l) {
     return n;
 }
 
+// The index of the last selected row, as both Change Password and Configuration
+// store it in the dialog's shared `i`; with nothing selected, `i` is kept.
+void take_last_selected(const QListWidget* l, int& i) {
+    for (int r = 0; r < l->count(); ++r)
+        if (l->item(r)->isSelected())
+            i = r;
+}
+
 } // namespace
 
 void Logguer::unlog() {
@@ -81,9 +89,7 @@ void Logguer::change_password() {
     if (list_->count() == 0)
         return;
     Changepwd& dialog = changepwd();
-    for (int r = 0; r < list_->count(); ++r)
-        if (list_->item(r)->isSelected())
-            dialog.i = r;
+    take_last_selected(list_, dialog.i);
     // Nothing selected and the list shorter than when i was stored: there is no
     // row to work on, so nothing opens, as with an empty list.
     if (dialog.i >= list_->count())
@@ -99,9 +105,7 @@ void Logguer::configuration() {
     // dialog is closed.
     if (tk::forms_count() == 2) {
         Changepwd& shared = changepwd();
-        for (int r = 0; r < list_->count(); ++r)
-            if (list_->item(r)->isSelected())
-                shared.i = r;
+        take_last_selected(list_, shared.i);
         // With nothing selected and the list shorter than when i was stored there
         // is no row to show: the label is emptied rather than keep a stale text.
         lbl_AA_->setText(shared.i < list_->count() ? list_->item(shared.i)->text() : QString());
