@@ -1,5 +1,6 @@
 #include "toolkit/form.h"
 
+#include "toolkit/input.h"
 #include "toolkit/screen.h"
 #include "toolkit/window_system.h"
 
@@ -50,6 +51,10 @@ void Form::load() {
     widget_ = w;
     push_size();
     build(w);
+    // The native window exists from the load on, so that the window layer sees
+    // its events from the first.
+    w->winId();
+    input::watch(w);
 
     stack().append(this);
     on_load();
@@ -62,9 +67,9 @@ void Form::unload() {
     QWidget* w = widget_.data();
     widget_ = nullptr;
     w->hide();
-    // The unload may come from inside one of the form's own handlers, so the
-    // widget goes once control is back in the event loop.
-    w->deleteLater();
+    // The widget goes at once, unless the unload comes from inside one of the
+    // form's own handlers: then as soon as that handler has returned.
+    input::destroy_unloaded(w);
     Q_EMIT unloaded();
 }
 
@@ -137,11 +142,11 @@ void Form::set_visible(bool visible) {
         // so the hint goes both on the unmapped window and to the window manager.
         if (kind_ == window_kind::tool)
             keep_off_taskbar(widget_);
+        input::watch(widget_);
         widget_->show();
         if (kind_ == window_kind::tool)
             keep_off_taskbar(widget_);
-    }
-    else if (!visible && widget_->isVisible())
+    } else if (!visible && widget_->isVisible())
         widget_->hide();
 }
 
@@ -162,9 +167,13 @@ void Form::push_position() {
         widget_->move(to_px(left_), to_px(top_));
 }
 
-void Form::push_size() { widget_->setFixedSize(to_px(width_), to_px(height_)); }
+void Form::push_size() {
+    widget_->setFixedSize(to_px(width_), to_px(height_));
+}
 
-int forms_count() { return static_cast<int>(stack().size()); }
+int forms_count() {
+    return static_cast<int>(stack().size());
+}
 
 Form* forms_at(int index) {
     return index >= 0 && index < stack().size() ? stack().at(index) : nullptr;
@@ -189,6 +198,7 @@ void set_end_program_handler(std::function<void(int)> handler) {
 void unload_all_forms() {
     while (!stack().isEmpty())
         stack().last()->unload();
+    input::destroy_waiting();
 }
 
 } // namespace tk

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QtGlobal>
+
+#include <optional>
+
 class QWidget;
 
 namespace tk {
@@ -15,5 +19,9 @@ void flush_window_system();
 // no setting for it; on X11 the window's _NET_WM_STATE carries it. Elsewhere the
 // window kind (a tool window) is enough.
 void keep_off_taskbar(QWidget* window);
+
+// The time now on the clock that stamps the window system's input events, where
+// there is one (the X server's time); input stamped up to it happened before now.
+std::optional<quint32> input_clock_now();
 
 } // namespace tk

@@ -7,4 +7,8 @@ void flush_window_system() {}
 
 void keep_off_taskbar(QWidget*) {}
 
+std::optional<quint32> input_clock_now() {
+    return std::nullopt;
+}
+
 } // namespace tk
