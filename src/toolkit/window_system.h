@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -23,5 +24,10 @@ void keep_off_taskbar(QWidget* window);
 // The time now on the clock that stamps the window system's input events, where
 // there is one (the X server's time); input stamped up to it happened before now.
 std::optional<quint32> input_clock_now();
+
+// Why the program cannot show its windows here, or an empty string: on X11 (the
+// platform unless QT_QPA_PLATFORM names another) an X display must answer.
+// Asked before the application object exists, which would abort without one.
+QString graphical_session_problem();
 
 } // namespace tk

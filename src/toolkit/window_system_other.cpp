@@ -11,4 +11,9 @@ std::optional<quint32> input_clock_now() {
     return std::nullopt;
 }
 
+// Without xcb the platform plugin reports its own failures.
+QString graphical_session_problem() {
+    return QString();
+}
+
 } // namespace tk
