@@ -9,6 +9,7 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    tk::report_file_size_limit();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dockel"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -153,6 +153,7 @@ parsed parse(const QStringList& argv) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    tk::report_file_size_limit();
     QCoreApplication app(argc, argv);
     // The database's own message, after the file it is about.
     tk::set_failure_handler([](const QString& message) {
