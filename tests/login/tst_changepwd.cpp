@@ -70,6 +70,7 @@ private Q_SLOTS:
     void stale_session();
     void second_change_in_the_same_run();
     void i_past_the_last_row();
+    void close_request_keeps_the_dialog_waiting();
 };
 
 void ChangepwdTest::init() {
@@ -260,6 +261,29 @@ void ChangepwdTest::i_past_the_last_row() {
     QVERIFY(!s.ran);
     QCOMPARE(login::changepwd().i, 7);
     QCOMPARE(fx_.aa(), QStringLiteral("Ready !!!"));
+    QCOMPARE(test::stack_names(), (QStringList{QStringLiteral("base"), QStringLiteral("logguer")}));
+}
+
+void ChangepwdTest::close_request_keeps_the_dialog_waiting() {
+    fx_.select({1});
+    login::Changepwd& d = login::changepwd();
+    logintest::WhenModal dialog(d, [&] {
+        QVERIFY(!test::request_close(d.widget()));
+        QCoreApplication::processEvents();
+        QVERIFY(d.loaded() && d.widget()->isVisible());
+        QCOMPARE(d.widget()->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(test::stack_names(),
+                 (QStringList{QStringLiteral("base"), QStringLiteral("logguer"),
+                              QStringLiteral("changepwd")}));
+        logintest::fill_and_press(d,
+                                  {{"txt_old", alice_pw},
+                                   {"txt_new", QStringLiteral("n1")},
+                                   {"txt_conf", QStringLiteral("n1")}},
+                                  "btn_ok");
+    });
+    fx_.click("btn_chgpwd");
+    QVERIFY(dialog.ran);
+    QCOMPARE(fx_.aa(), QStringLiteral("Password Changed"));
     QCOMPARE(test::stack_names(), (QStringList{QStringLiteral("base"), QStringLiteral("logguer")}));
 }
 

@@ -4,6 +4,9 @@
 #include "toolkit/form.h"
 #include "toolkit/screen.h"
 
+#include <QWidget>
+#include <QWindow>
+
 namespace test {
 
 TestScreen::TestScreen(int width_twips, int height_twips) : size_(width_twips, height_twips) {
@@ -67,6 +70,12 @@ QStringList strings(std::initializer_list<const char*> items) {
     for (const char* i : items)
         out << QString::fromUtf8(i);
     return out;
+}
+
+bool request_close(QWidget* window) {
+    // QWindow::close() goes through the platform window, which delivers the
+    // close event the way a window manager's request arrives.
+    return window && window->windowHandle() && window->windowHandle()->close();
 }
 
 QStringList stack_names() {

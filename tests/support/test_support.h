@@ -93,4 +93,8 @@ QStringList strings(std::initializer_list<const char*> items);
 // The names of the loaded windows, oldest first.
 QStringList stack_names();
 
+// A close request as the window system sends it (Alt+F4, a task bar's close) to
+// a shown window; true when the window took it and closed.
+bool request_close(QWidget* window);
+
 } // namespace test
