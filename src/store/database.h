@@ -39,9 +39,9 @@ extern const QString unique_login_index;
 } // namespace sql
 
 // One connection for one operation: opened by the constructor (a failure goes to
-// the failure handler), closed and removed by the destructor. SQLite files are
-// opened read-write without being created, with a rollback journal and a busy
-// timeout.
+// the failure handler; every failure names the database file), closed and removed by the
+// destructor. SQLite files are opened read-write without being created, with a rollback journal and
+// a busy timeout.
 class connection {
 public:
     connection();
@@ -70,6 +70,7 @@ public:
 
 private:
     QString name_;
+    QString path_; // named in every failure
     bool in_transaction_ = false;
 };
 
