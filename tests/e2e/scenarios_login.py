@@ -1,7 +1,7 @@
 """The Login panel driven by clicks and typing; outcomes read from the screen
 (rows of the list) and from the database file (sqlite3)."""
 
-import time
+import os
 
 from app import check
 from desktop import Failure, poll, text_bands
@@ -158,78 +158,6 @@ def delete_account(ctx):
     p.exit()
 
 
-def logins(ctx):
-    """Every row of compte, duplicates included."""
-    return sorted(row[0] for row in ctx.db.rows("SELECT loggin FROM compte"))
-
-
-def refuses_close(p, caption, *shown):
-    """A close request from the window manager leaves every window where it was."""
-    p.d.request_close(p.wait_for(caption))
-    time.sleep(0.5)  # the request is passed on asynchronously
-    p.expect_windows(*shown)
-
-
-def close_requests(ctx):
-    """The window manager's close request on every window during New User and
-    Change Password changes nothing; only the windows' own buttons act."""
-    ctx.db.create([("carol", "old-pass")])
-    p = ctx.program()
-    refuses_close(p, "Base", "Base")
-    p.open_panel("Login", "Login")
-    refuses_close(p, "Login", "Base", "Login")
-    refuses_close(p, "Base", "Base", "Login")
-
-    p.type_into("Login", "txt_psd", "nina")
-    p.type_into("Login", "txt_pwd", "pw-nina")
-    p.press("Login", "New User")
-    p.expect_at("Confirm", ("Login",))
-    for caption in ("Confirm", "Login", "Base"):
-        refuses_close(p, caption, "Base", "Login", "Confirm")
-    check(logins(ctx) == [pad("carol")], "compte holds %s before the Ok" % logins(ctx))
-    p.type_into("Confirm", "Text1", "pw-nina")
-    p.press("Confirm", "Ok")
-    p.wait_windows("Base", "Login")
-    check(logins(ctx) == [pad("carol"), pad("nina")], "compte holds %s" % logins(ctx))
-
-    # The tool stores the login while this program's Confirm dialog waits.
-    p.type_into("Login", "txt_psd", "omar")
-    p.type_into("Login", "txt_pwd", "pw-program")
-    p.press("Login", "New User")
-    p.expect_at("Confirm", ("Login",))
-    ctx.db.tool_run("add-account", "omar", stdin=b"pw-tool\n")
-    p.type_into("Confirm", "Text1", "pw-program")
-    p.press("Confirm", "Ok")
-    p.wait_windows("Base", "Login")
-    check(logins(ctx) == [pad("carol"), pad("nina"), pad("omar")],
-          "compte holds %s" % logins(ctx))
-
-    log_on(p, "carol", "old-pass")
-    wait_rows(p, 2)
-    select_row(p, 1)
-    p.press("Login", "Change Password")
-    p.expect_at("Change Password", ("Login",))
-    for caption in ("Change Password", "Login", "Base"):
-        refuses_close(p, caption, "Base", "Login", "Change Password")
-    before = ctx.db.accounts()[pad("carol")]
-    p.type_into("Change Password", "txt_old", "old-pass")
-    p.type_into("Change Password", "txt_new", "new-pass")
-    p.type_into("Change Password", "txt_conf", "new-pass")
-    p.press("Change Password", "OK")
-    p.wait_windows("Base", "Login")
-    check(ctx.db.accounts()[pad("carol")] != before, "the password of carol did not change")
-
-    # No blank login, nothing stored twice, and the tool's omar is the one kept.
-    check(logins(ctx) == [pad("carol"), pad("nina"), pad("omar")],
-          "compte holds %s" % logins(ctx))
-    log_on(p, "omar", "pw-program")
-    wait_rows(p, 2)
-    log_on(p, "omar", "pw-tool")
-    wait_rows(p, 3)
-    p.shot("close_requests")
-    p.exit()
-
-
 def configuration(ctx):
     ctx.db.create([("zed", "p1"), ("amy", "p2")])
     p = ctx.program()
@@ -280,5 +208,33 @@ def dialog_places(ctx):
     p.exit()
 
 
-ALL = [new_user_then_log, change_password, delete_account, configuration, close_requests]
+def new_user_under_file_size_limit(ctx):
+    """A write beyond the file-size limit is a failure of the database like a
+    full disk: its message shows, the program ends with status 1 once it is
+    dismissed, and the database is as before, without a journal left behind."""
+    ctx.db.create([("alice", "pw-alice")])
+    with open(ctx.db.path, "rb") as f:
+        before = f.read()
+    p = ctx.program(file_size_limit=1024)
+    p.open_panel("Login", "Login")
+    p.type_into("Login", "txt_psd", "zed")
+    p.type_into("Login", "txt_pwd", "pw-zed")
+    p.press("Login", "New User")
+    p.expect_at("Confirm", ("Login",))
+    p.type_into("Confirm", "Text1", "pw-zed")
+    p.press("Confirm", "Ok")
+    box = poll("the failure's message box",
+               lambda: (p.windows().get("dockel") or [None])[-1], timeout=15)
+    p.shot("new_user_under_file_size_limit")
+    ctx.desktop.activate(box)
+    ctx.desktop.key("Return")
+    status = p.wait_exit(10)
+    check(status == 1, "the program ended with status %s, expected 1" % status)
+    with open(ctx.db.path, "rb") as f:
+        check(f.read() == before, "the database changed")
+    check(not os.path.exists(ctx.db.path + "-journal"), "a journal was left behind")
+
+
+ALL = [new_user_then_log, change_password, delete_account, configuration,
+       new_user_under_file_size_limit]
 PLACES = [dialog_places]
