@@ -27,6 +27,14 @@ const QString q_ftp =
     QStringLiteral("SELECT log, adress, mdp, port, nom FROM ftp WHERE loggin = ?");
 const QString q_contact =
     QStringLiteral("SELECT num, nom, prenom, adress, cp, ville FROM contact WHERE loggin = ?");
+const QString q_compte_login = QStringLiteral("SELECT loggin, pwd FROM compte WHERE (loggin >= ? "
+                                              "AND loggin < ?) OR (loggin >= ? AND loggin < ?)");
+// The loads read the rights, sites and contacts of one login at a time.
+const QString acces_index =
+    QStringLiteral("CREATE INDEX IF NOT EXISTS acceder_loggin ON acceder (loggin)");
+const QString ftp_index = QStringLiteral("CREATE INDEX IF NOT EXISTS ftp_loggin ON ftp (loggin)");
+const QString contact_index =
+    QStringLiteral("CREATE INDEX IF NOT EXISTS contact_loggin ON contact (loggin)");
 } // namespace sql
 
 namespace {
@@ -91,6 +99,22 @@ connection::~connection() {
     give_up(name_);
 }
 
+namespace {
+quint64 sent = 0;
+} // namespace
+
+quint64 statements_sent() {
+    return sent;
+}
+
+void count_statement() {
+    ++sent;
+}
+
+QSqlDatabase connection::database() const {
+    return QSqlDatabase::database(name_, false);
+}
+
 QSqlQuery connection::prepare(const QString& statement) {
     QSqlQuery query(QSqlDatabase::database(name_, false));
     query.setForwardOnly(true);
@@ -102,6 +126,7 @@ QSqlQuery connection::prepare(const QString& statement) {
 void connection::run(QSqlQuery& query, const QVariantList& values) {
     for (qsizetype k = 0; k < values.size(); ++k)
         query.bindValue(static_cast<int>(k), values.at(k));
+    count_statement();
     if (!query.exec())
         tk::fail(query.lastError().text());
 }
@@ -150,6 +175,9 @@ QStringList schema() {
             "nom TEXT)"),
         QStringLiteral("CREATE TABLE contact (loggin TEXT, num INTEGER, nom TEXT, prenom TEXT, "
                        "adress TEXT, cp TEXT, ville TEXT)"),
+        sql::acces_index,
+        sql::ftp_index,
+        sql::contact_index,
     };
 }
 

@@ -29,6 +29,14 @@ extern const QString q_update_pwd;
 extern const QString q_acces;
 extern const QString q_ftp;
 extern const QString q_contact;
+// The rows whose login can be one login in its 50-unit form: two ranges of
+// the index (see find_compte).
+extern const QString q_compte_login;
+// The indexes on the login of acceder, ftp and contact, as the schema and
+// dockel-db upgrade make them.
+extern const QString acces_index;
+extern const QString ftp_index;
+extern const QString contact_index;
 } // namespace sql
 
 // One connection for one operation: opened by the constructor (a failure goes to
@@ -51,10 +59,17 @@ public:
     // Moves a run statement to its next row: false at its end; a failure while
     // stepping goes to the failure handler.
     bool fetch(QSqlQuery& query);
+    // The Qt connection itself, for the readers of rows.h.
+    QSqlDatabase database() const;
 
 private:
     QString name_;
 };
+
+// Statements sent to the database since the program started, the BEGIN and
+// COMMIT of transactions included: each is a round trip on a database server.
+quint64 statements_sent();
+void count_statement();
 
 // The three writes of the Login panel, each on a connection of its own. The
 // number of rows changed is returned.

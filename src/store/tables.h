@@ -26,6 +26,36 @@ private:
     QList<Rec> rows_;
 };
 
+// The account directory: a table that can be left to be rebuilt from the
+// database at its next read. Log finds its account by reading only that
+// login's rows, so it leaves the directory to be reloaded rather than read a
+// whole directory that nothing may look at; whatever reads it later reads it
+// as the database holds it. Writing to it (clear) makes it what is written.
+class directory : public table<compte_rec> {
+public:
+    int count() const { return fresh().count(); }
+    const compte_rec& row(int k) const { return fresh().row(k); }
+    const QList<compte_rec>& rows() const { return fresh().rows(); }
+    void clear() {
+        stale_ = false;
+        table::clear();
+    }
+    void append(compte_rec r) {
+        fresh();
+        table::append(std::move(r));
+    }
+    void remove(int k) {
+        fresh();
+        table::remove(k);
+    }
+    void leave_to_reload() { stale_ = true; }
+    // The table as it stands once any pending reload has run.
+    const table<compte_rec>& fresh() const;
+
+private:
+    mutable bool stale_ = false;
+};
+
 // Find by login: the value brought to 50 code units, compared exactly with the
 // login field of rows 0, 1, 2, ...; the first equal row or `none`.
 int find_by_login(const table<compte_rec>& t, const QString& login);
@@ -38,18 +68,28 @@ int find_by_login_and_password(const table<compte_rec>& t, const QString& login,
                                const QString& password);
 
 // The store's single shared state, empty at program start.
-extern table<compte_rec> tab_compte; // the account directory
-extern table<compte_rec> tab_actif;  // the active accounts, " Public" first
-extern table<acces_rec> tab_acces;   // access rights of the active accounts
-extern table<ftp_rec> tab_ftp;       // sites loaded for the access rights
+extern directory tab_compte;        // the account directory
+extern table<compte_rec> tab_actif; // the active accounts, " Public" first
+extern table<acces_rec> tab_acces;  // access rights of the active accounts
+extern table<ftp_rec> tab_ftp;      // sites loaded for the access rights
 extern table<contact_rec> tab_contact;
 extern bool confirm_ok; // set by the Confirm dialog, read by New User
 
-inline int nb_compte() { return tab_compte.count(); }
-inline int nb_actif() { return tab_actif.count(); }
-inline int nb_acces() { return tab_acces.count(); }
-inline int nb_ftp() { return tab_ftp.count(); }
-inline int nb_contact() { return tab_contact.count(); }
+inline int nb_compte() {
+    return tab_compte.count();
+}
+inline int nb_actif() {
+    return tab_actif.count();
+}
+inline int nb_acces() {
+    return tab_acces.count();
+}
+inline int nb_ftp() {
+    return tab_ftp.count();
+}
+inline int nb_contact() {
+    return tab_contact.count();
+}
 
 // Tests: every table empty and confirm_ok false, as at program start.
 void reset_store();
