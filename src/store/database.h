@@ -40,9 +40,9 @@ extern const QString contact_index;
 } // namespace sql
 
 // One connection for one operation: opened by the constructor (a failure goes to
-// the failure handler), closed and removed by the destructor. SQLite files are
-// opened read-write without being created, with a rollback journal and a busy
-// timeout.
+// the failure handler; every failure names the database file), closed and removed by the
+// destructor. SQLite files are opened read-write without being created, with a rollback journal and
+// a busy timeout.
 class connection {
 public:
     connection();
@@ -64,6 +64,7 @@ public:
 
 private:
     QString name_;
+    QString path_; // named in every failure
 };
 
 // Statements sent to the database since the program started, the BEGIN and
