@@ -176,6 +176,10 @@ QSqlDatabase connection::database() const {
     return QSqlDatabase::database(name_, false);
 }
 
+void connection::fail(const QString& error) const {
+    tk::fail(QStringLiteral("%1: %2").arg(path_, error));
+}
+
 QSqlQuery connection::prepare(const QString& statement) {
     const QSqlDatabase db = QSqlDatabase::database(name_, false);
     QSqlQuery query(db);

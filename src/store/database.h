@@ -61,6 +61,8 @@ public:
     bool fetch(QSqlQuery& query);
     // The Qt connection itself, for the readers of rows.h.
     QSqlDatabase database() const;
+    // A failure of this connection's database, named after the database.
+    [[noreturn]] void fail(const QString& error) const;
 
 private:
     QString name_;

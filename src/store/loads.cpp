@@ -151,7 +151,7 @@ QStringList login_ranges(const QString& key) {
 
 std::optional<compte_rec> find_compte(const QString& login, const QString& password) {
     const QString key = fixed(login, login_width);
-    tab_compte.leave_to_reload();
+    tab_compte.leave_to_reload(load_comptes);
     std::optional<compte_rec> found;
     connection c;
     read_transaction t(c);

@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 namespace store {
 
 struct rows::impl {
@@ -30,8 +32,9 @@ struct qt_rows final : rows::impl {
     void run(const QStringList& values) override {
         QVariantList bound;
         bound.reserve(values.size());
+        // A null text would be bound as NULL; every value here is a text.
         for (const QString& v : values)
-            bound.append(v);
+            bound.append(v.isNull() ? QString(u""_s) : v);
         c_.run(q_, bound);
     }
     bool next() override { return c_.fetch(q_); }
@@ -55,15 +58,21 @@ sqlite3* sqlite_handle(const connection& c) {
 
 // Straight through SQLite's C API on the driver's own handle.
 struct sqlite_rows final : rows::impl {
-    sqlite_rows(sqlite3* db, const QString& statement) : db_(db) {
+    sqlite_rows(connection& c, sqlite3* db, const QString& statement) : c_(c), db_(db) {
         const QByteArray sql = statement.toUtf8();
         if (sqlite3_prepare_v2(db_, sql.constData(), static_cast<int>(sql.size()), &st_, nullptr) !=
-            SQLITE_OK)
+            SQLITE_OK) {
+            sqlite3_finalize(st_);
+            st_ = nullptr;
+            // Qt's own preparation fails the same way and says what the file
+            // lacks.
+            c.prepare(statement);
             fail();
+        }
     }
     ~sqlite_rows() override { sqlite3_finalize(st_); }
 
-    [[noreturn]] void fail() const { tk::fail(QString::fromUtf8(sqlite3_errmsg(db_))); }
+    [[noreturn]] void fail() const { c_.fail(QString::fromUtf8(sqlite3_errmsg(db_))); }
 
     void run(const QStringList& values) override {
         sqlite3_reset(st_);
@@ -126,6 +135,7 @@ struct sqlite_rows final : rows::impl {
         }
     }
 
+    connection& c_;
     sqlite3* db_;
     sqlite3_stmt* st_ = nullptr;
     QList<QByteArray> bound_;
@@ -135,7 +145,7 @@ struct sqlite_rows final : rows::impl {
 
 rows::rows(connection& c, const QString& statement) {
     if (sqlite3* db = sqlite_handle(c))
-        d_ = std::make_unique<sqlite_rows>(db, statement);
+        d_ = std::make_unique<sqlite_rows>(c, db, statement);
     else
         d_ = std::make_unique<qt_rows>(c, statement);
 }
@@ -166,7 +176,7 @@ read_transaction::read_transaction(connection& c) : c_(c), open_(true) {
     QSqlDatabase db = c_.database();
     count_statement();
     if (!db.transaction())
-        tk::fail(db.lastError().text());
+        c_.fail(db.lastError().text());
 }
 
 read_transaction::~read_transaction() {
@@ -181,7 +191,7 @@ void read_transaction::finish() {
     QSqlDatabase db = c_.database();
     count_statement();
     if (!db.commit())
-        tk::fail(db.lastError().text());
+        c_.fail(db.lastError().text());
 }
 
 } // namespace store

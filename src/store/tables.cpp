@@ -1,25 +1,16 @@
 #include "store/tables.h"
 
 #include "store/fixed_text.h"
-#include "store/loads.h"
 #include "store/passwords.h"
 
 namespace store {
 
-directory tab_compte;
+table<compte_rec> tab_compte;
 table<compte_rec> tab_actif;
 table<acces_rec> tab_acces;
 table<ftp_rec> tab_ftp;
 table<contact_rec> tab_contact;
 bool confirm_ok = false;
-
-const table<compte_rec>& directory::fresh() const {
-    if (stale_) {
-        stale_ = false;
-        load_comptes(); // rebuilds this table
-    }
-    return *this;
-}
 
 // `pwd` holds a verifier, not a typed password, so it is kept as it is.
 compte_rec fitted(compte_rec r) {
@@ -65,7 +56,7 @@ int find_first(const table<Rec>& t, const QString& login, Field field) {
 } // namespace
 
 int find_by_login(const table<compte_rec>& t, const QString& login) {
-    return find_first(&t == &tab_compte ? tab_compte.fresh() : t, login, &compte_rec::loggin);
+    return find_first(t, login, &compte_rec::loggin);
 }
 
 int find_by_login(const table<acces_rec>& t, const QString& login) {
@@ -78,8 +69,6 @@ int find_by_psd(const table<acces_rec>& t, const QString& login) {
 
 int find_by_login_and_password(const table<compte_rec>& t, const QString& login,
                                const QString& password) {
-    if (&t == &tab_compte)
-        tab_compte.fresh();
     const QString key = fixed(login, login_width);
     const int n = t.count();
     // Hashing is slow on purpose: only rows with the right login are verified.

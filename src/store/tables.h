@@ -12,48 +12,42 @@ inline constexpr int none = -1;
 // they were appended. Not bounded at 32,767 rows.
 template <class Rec> class table {
 public:
-    int count() const { return static_cast<int>(rows_.size()); }
-    const Rec& row(int k) const { return rows_.at(k); }
-    const QList<Rec>& rows() const { return rows_; }
-    void clear() { rows_.clear(); }
-    // The record becomes row count(), its fields stored by the fixed-width rules.
-    void append(Rec r) { rows_.append(fitted(std::move(r))); }
-    // Later rows move down one place with all their fields.
-    void remove(int k) { rows_.removeAt(k); }
-    void reserve(int n) { rows_.reserve(n); }
-
-private:
-    QList<Rec> rows_;
-};
-
-// The account directory: a table that can be left to be rebuilt from the
-// database at its next read. Log finds its account by reading only that
-// login's rows, so it leaves the directory to be reloaded rather than read a
-// whole directory that nothing may look at; whatever reads it later reads it
-// as the database holds it. Writing to it (clear) makes it what is written.
-class directory : public table<compte_rec> {
-public:
-    int count() const { return fresh().count(); }
-    const compte_rec& row(int k) const { return fresh().row(k); }
-    const QList<compte_rec>& rows() const { return fresh().rows(); }
+    int count() const { return static_cast<int>(fresh().size()); }
+    const Rec& row(int k) const { return fresh().at(k); }
+    const QList<Rec>& rows() const { return fresh(); }
+    // Writing the table makes it what is written: a pending reload is dropped.
     void clear() {
-        stale_ = false;
-        table::clear();
+        reload_ = nullptr;
+        rows_.clear();
     }
-    void append(compte_rec r) {
+    // The record becomes row count(), its fields stored by the fixed-width rules.
+    void append(Rec r) {
         fresh();
-        table::append(std::move(r));
+        rows_.append(fitted(std::move(r)));
     }
+    // Later rows move down one place with all their fields.
     void remove(int k) {
         fresh();
-        table::remove(k);
+        rows_.removeAt(k);
     }
-    void leave_to_reload() { stale_ = true; }
-    // The table as it stands once any pending reload has run.
-    const table<compte_rec>& fresh() const;
+    void reserve(int n) { rows_.reserve(n); }
+    // Leaves the table to be rebuilt by `reload` when it is next read or
+    // changed, so a step that does not need it does not read it, and whatever
+    // reads it later reads it as the database holds it then.
+    void leave_to_reload(void (*reload)()) { reload_ = reload; }
 
 private:
-    mutable bool stale_ = false;
+    const QList<Rec>& fresh() const {
+        if (reload_) {
+            void (*reload)() = reload_;
+            reload_ = nullptr;
+            reload(); // rebuilds this table through clear and append
+        }
+        return rows_;
+    }
+
+    QList<Rec> rows_;
+    mutable void (*reload_)() = nullptr;
 };
 
 // Find by login: the value brought to 50 code units, compared exactly with the
@@ -68,10 +62,10 @@ int find_by_login_and_password(const table<compte_rec>& t, const QString& login,
                                const QString& password);
 
 // The store's single shared state, empty at program start.
-extern directory tab_compte;        // the account directory
-extern table<compte_rec> tab_actif; // the active accounts, " Public" first
-extern table<acces_rec> tab_acces;  // access rights of the active accounts
-extern table<ftp_rec> tab_ftp;      // sites loaded for the access rights
+extern table<compte_rec> tab_compte; // the account directory
+extern table<compte_rec> tab_actif;  // the active accounts, " Public" first
+extern table<acces_rec> tab_acces;   // access rights of the active accounts
+extern table<ftp_rec> tab_ftp;       // sites loaded for the access rights
 extern table<contact_rec> tab_contact;
 extern bool confirm_ok; // set by the Confirm dialog, read by New User
 
