@@ -172,26 +172,12 @@ QVariant rows::value(int column) const {
     return d_->value(column);
 }
 
-read_transaction::read_transaction(connection& c) : c_(c), open_(true) {
-    QSqlDatabase db = c_.database();
-    count_statement();
-    if (!db.transaction())
-        c_.fail(db.lastError().text());
-}
-
-read_transaction::~read_transaction() {
-    if (open_) {
-        QSqlDatabase db = c_.database();
-        db.rollback();
-    }
+read_transaction::read_transaction(connection& c) : c_(c) {
+    c_.begin();
 }
 
 void read_transaction::finish() {
-    open_ = false;
-    QSqlDatabase db = c_.database();
-    count_statement();
-    if (!db.commit())
-        c_.fail(db.lastError().text());
+    c_.commit();
 }
 
 } // namespace store

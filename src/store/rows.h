@@ -41,19 +41,17 @@ private:
 };
 
 // One read transaction over a load: every statement of the load sees the same
-// database and the file is locked once, not once a statement. Ended by finish()
-// or, on the way out, by the destructor.
+// database and the file is locked once, not once a statement. Ended by finish(),
+// or rolled back by the connection when a failure leaves it open.
 class read_transaction {
 public:
     explicit read_transaction(connection& c);
-    ~read_transaction();
     read_transaction(const read_transaction&) = delete;
     read_transaction& operator=(const read_transaction&) = delete;
     void finish();
 
 private:
     connection& c_;
-    bool open_;
 };
 
 } // namespace store
