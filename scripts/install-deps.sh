@@ -9,6 +9,8 @@ packages=(
   libsqlite3-dev sqlite3
   fonts-dejavu-core fonts-liberation2 fonts-comic-neue libxcb1-dev
   xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils imagemagick python3 dpkg-dev file lintian
+  # the other desktops the end-to-end suite runs under
+  xfwm4 mutter kwin-x11 kwin-wayland kwin-style-breeze xwayland dbus-daemon
 )
 
 missing=()

@@ -63,6 +63,8 @@ void Logguer::build(QWidget* w) {
                           {1320, 960, 1095, 255});
     lbl_LOA_ = tk::label(frm_LOA_, QStringLiteral("lbl_LOA"), ready, {120, 1320, 2295, 375});
     tk::set_label_font(lbl_LOA_, comic, 9.75, true);
+    // A person opens the panel to log on: the login box takes the keyboard.
+    set_first_control(txt_psd_);
 
     connect(log, &QPushButton::clicked, this, [this] { this->log(); });
     connect(nu, &QPushButton::clicked, this, [this] { new_user(); });

@@ -12,7 +12,10 @@
 int main(int argc, char* argv[]) {
     tk::report_file_size_limit();
     // Without a display QApplication would abort with Qt's own words.
-    if (const QString problem = tk::graphical_session_problem(); !problem.isEmpty()) {
+    QString problem = tk::use_x11_under_wayland();
+    if (problem.isEmpty())
+        problem = tk::graphical_session_problem();
+    if (!problem.isEmpty()) {
         std::fprintf(stderr, "dockel: %s\n", problem.toLocal8Bit().constData());
         return 1;
     }

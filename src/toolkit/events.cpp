@@ -1,5 +1,6 @@
 #include "toolkit/events.h"
 
+#include "toolkit/form.h"
 #include "toolkit/input.h"
 #include "toolkit/window_system.h"
 
@@ -35,7 +36,9 @@ moving_window::moving_window() {
 }
 
 moving_window::~moving_window() {
-    input::end_moving();
+    // Once nothing moves, the keyboard goes to the window in front.
+    if (input::end_moving())
+        activate_newest_form();
 }
 
 void pump_events() {

@@ -7,6 +7,9 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QWindow>
+
+#include <utility>
 
 namespace tk {
 namespace {
@@ -54,9 +57,16 @@ void Form::load() {
     height_ = design_height_;
     left_ = top_ = 0;
     position_set_ = false;
+    focus_given_ = false;
+    first_control_ = nullptr;
 
     Qt::WindowFlags flags = Qt::FramelessWindowHint;
-    flags |= kind_ == window_kind::toolbar ? Qt::Window : Qt::Tool;
+    if (kind_ == window_kind::toolbar)
+        flags |= Qt::Window;
+    else if (tool_windows_bypass_manager())
+        flags |= Qt::Tool | Qt::X11BypassWindowManagerHint;
+    else
+        flags |= Qt::Tool;
     auto* w = new Window(nullptr, flags);
     w->setObjectName(name_);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -68,6 +78,12 @@ void Form::load() {
     // its events from the first.
     w->winId();
     input::watch(w);
+    if (kind_ == window_kind::tool) {
+        // Transient for the toolbar, not for a hidden window of Qt's own.
+        Form* toolbar = forms_at(0);
+        if (toolbar && toolbar->kind_ == window_kind::toolbar && toolbar->widget_)
+            w->windowHandle()->setTransientParent(toolbar->widget_->windowHandle());
+    }
 
     stack().append(this);
     on_load();
@@ -169,10 +185,42 @@ void Form::show_modal() {
         widget_->hide();
     widget_->setWindowModality(Qt::ApplicationModal);
     set_visible(true);
+    // Shown anew for the modality: the keyboard comes back to it.
+    activate();
     QEventLoop wait;
     connect(this, &Form::unloaded, &wait, &QEventLoop::quit);
     if (loaded())
         wait.exec();
+}
+
+void Form::set_first_control(QWidget* control) {
+    first_control_ = control;
+}
+
+void Form::activate() {
+    if (!widget_ || !widget_->isVisible())
+        return;
+    // A window that bypasses the manager is raised by no one else.
+    if (widget_->windowFlags() & Qt::X11BypassWindowManagerHint)
+        widget_->raise();
+    give_keyboard(widget_);
+    if (std::exchange(focus_given_, true))
+        return;
+    // The control where a person types first: the window's own choice, else the
+    // first in the focus chain that takes the keyboard.
+    QWidget* c = first_control_;
+    for (QWidget* n = widget_->nextInFocusChain(); !c && n && n != widget_.data();
+         n = n->nextInFocusChain()) {
+        if ((n->focusPolicy() & Qt::TabFocus) && n->isEnabled() && n->isVisibleTo(widget_))
+            c = n;
+    }
+    if (c)
+        c->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void activate_newest_form() {
+    if (Form* f = forms_at(forms_count() - 1))
+        f->activate();
 }
 
 void Form::push_position() {

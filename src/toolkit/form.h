@@ -58,6 +58,10 @@ public:
     // the form is unloaded.
     void show_modal();
 
+    // Gives the window the keyboard: at the end of each slide, the window then
+    // newest. The first time after a load its first control takes the focus.
+    void activate();
+
     // The widget while loaded, else null.
     QWidget* widget() const { return widget_; }
 
@@ -74,6 +78,9 @@ protected:
     virtual void build(QWidget* window) = 0;
     // The Load handler; runs with the form already newest in the window stack.
     virtual void on_load() {}
+    // The control that takes the focus when the window has slid in, when it is
+    // not the first of the focus chain.
+    void set_first_control(QWidget* control);
 
 private:
     void push_position();
@@ -91,12 +98,17 @@ private:
     int width_;
     int height_;
     bool position_set_ = false;
+    bool focus_given_ = false;
+    QPointer<QWidget> first_control_;
     QPointer<QWidget> widget_;
 };
 
 // The list of loaded forms, oldest first: index 0 is the toolbar.
 int forms_count();
 Form* forms_at(int index);
+
+// Activates the newest window of the stack (the end of a slide).
+void activate_newest_form();
 
 // Ends the program at once with a status: every window disappears, nothing slides.
 void end_program(int status);

@@ -233,10 +233,10 @@ void begin_moving() {
     ++st().moving;
 }
 
-void end_moving() {
+bool end_moving() {
     state& s = st();
     if (--s.moving > 0)
-        return;
+        return false;
     // Everything the person did until now came while the window moved. On X11 the
     // server's clock tells it apart from what comes later, however late it reaches
     // the program; the drain drops what is queued already.
@@ -245,6 +245,7 @@ void end_moving() {
         s.barrier = now;
     process(true);
     destroy_ready(nullptr);
+    return true;
 }
 
 bool moving() {

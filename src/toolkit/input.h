@@ -19,8 +19,9 @@ void watch(QWidget* top_level);
 
 // A window moves: input is dropped until the movement ends.
 void begin_moving();
-// The last movement has ended: input that was queued until now is dropped as well.
-void end_moving();
+// A movement has ended; when it was the last, input that was queued until now is
+// dropped as well, and the result is true.
+bool end_moving();
 bool moving();
 
 // Pending events run (paints, window-system events); input among them is dropped.

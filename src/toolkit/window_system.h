@@ -21,9 +21,28 @@ void flush_window_system();
 // window kind (a tool window) is enough.
 void keep_off_taskbar(QWidget* window);
 
+// Whether panels and dialogs bypass the window manager (override-redirect
+// windows): on X11 they do. GNOME's and KDE's managers keep managed windows on
+// screen, so a slide in from beyond the edge would not be seen and a panel's
+// last pixel beyond it would be pulled back; a dock window slides there, but
+// KDE's manager gives a dock no keyboard. Bypassing windows stand exactly where
+// the program puts them under every manager, have no frame and no task-bar
+// entry, and are mapped above the managed windows.
+bool tool_windows_bypass_manager();
+
+// Gives a shown window the keyboard. A window that bypasses the manager takes
+// it from the X server directly, at once, whatever time Qt last heard of.
+void give_keyboard(QWidget* window);
+
 // The time now on the clock that stamps the window system's input events, where
 // there is one (the X server's time); input stamped up to it happened before now.
 std::optional<quint32> input_clock_now();
+
+// Wayland does not let a program place its windows: on a Wayland session with an
+// X display (XWayland) the program runs itself on X11, Qt's xcb platform, even
+// where Qt's Wayland plugin is installed. With Wayland alone, it says why it
+// cannot run; else an empty string. Asked before the application object exists.
+QString use_x11_under_wayland();
 
 // Why the program cannot show its windows here, or an empty string: on X11 (the
 // platform unless QT_QPA_PLATFORM names another) an X display must answer.

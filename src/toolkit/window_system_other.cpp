@@ -1,5 +1,7 @@
 #include "toolkit/window_system.h"
 
+#include <QWidget>
+
 namespace tk {
 
 // Elsewhere a move reaches the window system when it is made.
@@ -7,8 +9,20 @@ void flush_window_system() {}
 
 void keep_off_taskbar(QWidget*) {}
 
+bool tool_windows_bypass_manager() {
+    return false;
+}
+
+void give_keyboard(QWidget* window) {
+    window->activateWindow();
+}
+
 std::optional<quint32> input_clock_now() {
     return std::nullopt;
+}
+
+QString use_x11_under_wayland() {
+    return QString();
 }
 
 // Without xcb the platform plugin reports its own failures.

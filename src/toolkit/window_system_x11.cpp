@@ -69,6 +69,21 @@ struct clock_connection {
 
 } // namespace
 
+bool tool_windows_bypass_manager() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+void give_keyboard(QWidget* window) {
+    xcb_connection_t* c = x11_connection();
+    if (!c || !(window->windowFlags() & Qt::X11BypassWindowManagerHint)) {
+        window->activateWindow();
+        return;
+    }
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window->winId()),
+                        XCB_CURRENT_TIME);
+    xcb_flush(c);
+}
+
 std::optional<quint32> input_clock_now() {
     if (!x11_connection())
         return std::nullopt;
@@ -90,7 +105,8 @@ void keep_off_taskbar(QWidget* window) {
     static const xcb_atom_t state = atom(c, "_NET_WM_STATE");
     static const xcb_atom_t skip[] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
                                       atom(c, "_NET_WM_STATE_SKIP_PAGER")};
-    if (window->isVisible()) {
+    const bool managed = !(window->windowFlags() & Qt::X11BypassWindowManagerHint);
+    if (window->isVisible() && managed) {
         // A mapped window's state belongs to the window manager: ask it.
         xcb_client_message_event_t ev{};
         ev.response_type = XCB_CLIENT_MESSAGE;
@@ -109,6 +125,20 @@ void keep_off_taskbar(QWidget* window) {
         xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 2, skip);
     }
     xcb_flush(c);
+}
+
+QString use_x11_under_wayland() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM").split(';').first().trimmed();
+    const bool wayland = platform.startsWith("wayland") ||
+                         (platform.isEmpty() && (!qgetenv("WAYLAND_DISPLAY").isEmpty() ||
+                                                 qgetenv("XDG_SESSION_TYPE") == "wayland"));
+    if (!wayland)
+        return QString();
+    if (qgetenv("DISPLAY").isEmpty())
+        return QStringLiteral("this program places its windows itself, which Wayland does not "
+                              "allow: it needs XWayland, and DISPLAY is not set");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return QString();
 }
 
 QString graphical_session_problem() {

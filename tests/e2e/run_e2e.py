@@ -13,18 +13,21 @@ import traceback
 from app import Database, Program
 from desktop import Desktop, Failure
 from places import Screen
+import window_managers
 import scenarios_book
+import scenarios_desktops
 import scenarios_files
-import scenarios_guards
 import scenarios_login
 import scenarios_shell
 
 GROUPS = {
-    "all": scenarios_shell.ALL + scenarios_login.ALL + scenarios_guards.ALL + scenarios_files.ALL
-    + scenarios_book.ALL,
+    "all": scenarios_shell.ALL + scenarios_desktops.CORE + scenarios_login.ALL
+    + scenarios_files.ALL + scenarios_book.ALL,
     # Every window at its place, for the runs at other pixel densities.
     "places": scenarios_shell.PLACES + scenarios_login.PLACES + scenarios_files.PLACES
     + scenarios_book.PLACES,
+    # What every desktop must show alike, for the runs under other desktops.
+    "core": scenarios_desktops.CORE,
 }
 
 
@@ -53,6 +56,8 @@ def main():
     ap.add_argument("--out", required=True, help="folder for screenshots and logs")
     ap.add_argument("--dpi", type=int, default=96)
     ap.add_argument("--size", default="1920x1080")
+    ap.add_argument("--wm", default="openbox", choices=window_managers.ALL,
+                    help="the desktop to run under")
     ap.add_argument("scenarios", nargs="*", default=["all"],
                     help="scenario names or groups (%s)" % ", ".join(GROUPS))
     args = ap.parse_args()
@@ -71,7 +76,7 @@ def main():
     w, h = (int(v) for v in args.size.split("x"))
     # Above 96 dpi the windows cover the middle of a 1080-line screen, where
     # openbox would put the toolbar, and its buttons could not be reached.
-    desktop = Desktop(w, h, args.dpi, centre=args.dpi <= 96, log_dir=args.out)
+    desktop = Desktop(w, h, args.dpi, centre=args.dpi <= 96, log_dir=args.out, wm=args.wm)
     failed = []
     try:
         desktop.start()
@@ -98,8 +103,8 @@ def main():
                 print("    " + problem, flush=True)
     finally:
         desktop.stop()
-    print("%d of %d scenarios passed at %d dpi; screenshots in %s" %
-          (len(chosen) - len(failed), len(chosen), args.dpi, args.out))
+    print("%d of %d scenarios passed at %d dpi under %s; screenshots in %s" %
+          (len(chosen) - len(failed), len(chosen), args.dpi, args.wm, args.out))
     return 1 if failed else 0
 
 

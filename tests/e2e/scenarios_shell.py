@@ -106,35 +106,6 @@ def close_slide_is_visible(ctx):
     p.exit()
 
 
-def slide_in_ends_in_place_under_the_wm(ctx):
-    """Openbox refuses to move a window wholly off the screen (it keeps a tenth of
-    it on screen). The slide-in starts beyond the right edge, and must still end
-    at its place."""
-    ctx.db.create()
-    p = ctx.program()
-    for button, caption in PANEL_OF.items():
-        wid = p.open_panel(button, caption)
-        # The premise: a move beyond the right edge is not granted.
-        ctx.desktop.run(["xdotool", "windowmove", str(wid), str(ctx.desktop.width), "0"])
-        pushed = ctx.desktop.settled(wid)
-        check(pushed[0] < ctx.desktop.width, "the window manager let %s leave the screen: %s"
-              % (caption, pushed))
-        p.toolbar_press(button)
-        p.wait_windows("Base")
-        p.toolbar_press(button)
-        seen = sample_moves(ctx, p, caption, until_gone=False)
-        want = ctx.screen.place(caption)
-        p.expect_at(caption)
-        xs = [s[1] for s in seen]
-        check(xs == sorted(xs, reverse=True), "%s moved right while opening: %s" % (caption, xs))
-        print("    %s: pushed to x %d, kept at x %d; reopened, seen from x %d, ends at x %d"
-              % (caption, ctx.desktop.width, pushed[0], max(xs), want[0]))
-        p.toolbar_press(button)
-        p.wait_windows("Base")
-    p.shot("slide_in_ends_in_place_under_the_wm")
-    p.exit()
-
-
 def resources(ctx, p):
     """(top-level windows, resident memory in KiB) of the program. Its windows
     are those of the X connection that made the toolbar, mapped or not."""
@@ -210,7 +181,7 @@ def exit_at_start(ctx):
 
 
 ALL = [missing_database, toolbar_at_start, each_panel_opens_and_closes, panels_swap,
-       close_slide_is_visible, slide_in_ends_in_place_under_the_wm, burst_of_presses,
+       close_slide_is_visible, burst_of_presses,
        double_click_counts_once,
        exit_at_start]
 PLACES = [toolbar_at_start, each_panel_opens_and_closes]

@@ -10,6 +10,8 @@ class NoDisplayTest : public QObject {
 private Q_SLOTS:
     void one_line_and_status_1_data();
     void one_line_and_status_1();
+    void wayland_alone_asks_for_xwayland_data();
+    void wayland_alone_asks_for_xwayland();
 };
 
 void NoDisplayTest::one_line_and_status_1_data() {
@@ -48,6 +50,34 @@ void NoDisplayTest::one_line_and_status_1() {
     QCOMPARE(p.readAllStandardOutput(), QByteArray());
     // The account database is not looked at before there is a screen for its
     // messages: nothing was made in the home folder.
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void NoDisplayTest::wayland_alone_asks_for_xwayland_data() {
+    QTest::addColumn<QStringList>("environment");
+    QTest::newRow("WAYLAND_DISPLAY") << QStringList{QStringLiteral("WAYLAND_DISPLAY=wayland-9")};
+    QTest::newRow("a Wayland session") << QStringList{QStringLiteral("XDG_SESSION_TYPE=wayland")};
+    QTest::newRow("Qt's Wayland platform asked for") << QStringList{
+        QStringLiteral("QT_QPA_PLATFORM=wayland"), QStringLiteral("WAYLAND_DISPLAY=wayland-9")};
+}
+
+void NoDisplayTest::wayland_alone_asks_for_xwayland() {
+    QFETCH(QStringList, environment);
+    QTemporaryDir home;
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    for (const QString& e : environment)
+        env.insert(e.section(u'=', 0, 0), e.section(u'=', 1));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(DOCKEL_PROGRAM), QStringList());
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(QString::fromLocal8Bit(p.readAllStandardError()),
+             QStringLiteral("dockel: this program places its windows itself, which Wayland does "
+                            "not allow: it needs XWayland, and DISPLAY is not set\n"));
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 

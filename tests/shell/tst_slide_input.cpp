@@ -2,8 +2,11 @@
 #include "test_support.h"
 #include "toolkit/form.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -50,8 +53,8 @@ void post_click(tk::Form& f) {
 void post_space(tk::Form& f) {
     QWindow* w = f.widget()->windowHandle();
     for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease})
-        QCoreApplication::postEvent(w, new QKeyEvent(t, Qt::Key_Space, Qt::NoModifier,
-                                                     QStringLiteral(" ")));
+        QCoreApplication::postEvent(
+            w, new QKeyEvent(t, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
 }
 
 void run_events() {
@@ -75,6 +78,9 @@ private Q_SLOTS:
     void paints_run_during_a_slide_in();
     void panel_closed_from_the_toolbar_goes_at_once();
     void dialog_closed_by_its_own_button_goes_when_the_handler_returns();
+    void the_window_that_slid_in_takes_the_keyboard_data();
+    void the_window_that_slid_in_takes_the_keyboard();
+    void tool_windows_are_transient_for_the_toolbar();
 };
 
 void SlideInputTest::input_while_moving_is_dropped_data() {
@@ -200,6 +206,76 @@ void SlideInputTest::dialog_closed_by_its_own_button_goes_when_the_handler_retur
     // Its own handler was still running: the widget stayed until it returned.
     QVERIFY(alive_in_handler);
     QVERIFY2(gone_after_next_slide, "the dialog's widget still waits for the event loop");
+}
+
+namespace {
+
+// A window with two boxes, the second of them its declared first control when
+// asked.
+class WithBoxes : public StandIn {
+public:
+    WithBoxes(const QString& name, int width, int height, std::function<void()> on_load,
+              bool second_first)
+        : StandIn(name, width, height, std::move(on_load)), second_first_(second_first) {}
+
+protected:
+    void build(QWidget* w) override {
+        for (const char* name : {"first", "second"}) {
+            auto* e = new QLineEdit(w);
+            e->setObjectName(QLatin1String(name));
+        }
+        if (second_first_)
+            set_first_control(w->findChild<QLineEdit*>(QStringLiteral("second")));
+    }
+
+private:
+    bool second_first_;
+};
+
+} // namespace
+
+void SlideInputTest::the_window_that_slid_in_takes_the_keyboard_data() {
+    QTest::addColumn<bool>("second_first");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("the first box of the focus chain") << false << QStringLiteral("first");
+    QTest::newRow("the control the window names") << true << QStringLiteral("second");
+}
+
+void SlideInputTest::the_window_that_slid_in_takes_the_keyboard() {
+    QFETCH(bool, second_first);
+    QFETCH(QString, focused);
+    StandIn toolbar(QStringLiteral("base"), 2775, 255, {}, tk::window_kind::toolbar);
+    WithBoxes panel(QStringLiteral("panel"), 2775, 7695, shell::slide_in_panel, second_first);
+    WithBoxes dialog(QStringLiteral("dialog"), 3975, 495, shell::slide_in_dialog, false);
+    toolbar.load();
+    toolbar.set_visible(true);
+    panel.load();
+    QTRY_COMPARE(QApplication::activeWindow(), panel.widget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), focused);
+    // A dialog above it takes the keyboard, and gives it back when it closes.
+    dialog.load();
+    QTRY_COMPARE(QApplication::activeWindow(), dialog.widget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("first"));
+    shell::close_top_dialog();
+    QTRY_COMPARE(QApplication::activeWindow(), panel.widget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), focused);
+    // With the panel gone, the toolbar has it.
+    shell::slide_out_panel();
+    QTRY_COMPARE(QApplication::activeWindow(), toolbar.widget());
+}
+
+void SlideInputTest::tool_windows_are_transient_for_the_toolbar() {
+    StandIn toolbar(QStringLiteral("base"), 2775, 255, {}, tk::window_kind::toolbar);
+    StandIn panel(QStringLiteral("panel"), 2775, 7695, shell::slide_in_panel);
+    StandIn dialog(QStringLiteral("dialog"), 3975, 495, shell::slide_in_dialog);
+    toolbar.load();
+    panel.load();
+    dialog.load();
+    for (StandIn* f : {&panel, &dialog}) {
+        QCOMPARE(f->widget()->windowHandle()->transientParent(), toolbar.widget()->windowHandle());
+        QVERIFY(f->widget()->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(f->widget()->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    }
 }
 
 QTEST_MAIN(SlideInputTest)

@@ -1,0 +1,121 @@
+"""What every desktop must show alike: the panels sliding in from the right
+edge and out again, a dialog of each placement at its place, each window
+without a frame or a task-bar entry and transient for the toolbar, the keyboard
+where a person types next, and presses that count with the pointer held still.
+Run on each desktop of the suite."""
+
+import re
+
+from app import check
+from desktop import Failure, poll
+from scenarios_shell import PANEL_OF
+
+
+def expect_visible_slide(caption, seen, axis, towards, least=4):
+    """The window was seen at several places along one axis, moving one way."""
+    along = [s[axis] for s in seen]
+    check(len(set(along)) >= least, '"%s" was seen at only %s while sliding'
+          % (caption, sorted(set(along))))
+    check(along == sorted(along, reverse=towards < 0),
+          '"%s" went back and forth while sliding: %s' % (caption, along))
+    check(len({s[1 - axis] for s in seen}) == 1, '"%s" moved across its slide' % caption)
+
+
+def expect_focus(ctx, p, caption):
+    """The window has the keyboard once its slide has ended."""
+    wid = p.wait_for(caption)
+    try:
+        poll("the keyboard in \"%s\"" % caption, lambda: ctx.desktop.focused() == wid,
+             timeout=3)
+    except Failure:
+        check(False, '"%s" has no keyboard focus; it is on window 0x%x'
+              % (caption, ctx.desktop.focused()))
+
+
+def expect_transient_for_toolbar(ctx, p, caption):
+    out = ctx.desktop.out(["xprop", "-id", str(p.wait_for(caption)), "WM_TRANSIENT_FOR"])
+    found = re.findall(r"0x[0-9a-f]+", out)
+    check(found and int(found[0], 16) == p.wait_for("Base"),
+          '"%s" is not transient for the toolbar: %s' % (caption, out.strip()))
+
+
+def click_in_place(ctx):
+    """A press with the pointer held still, where the last one was."""
+    ctx.desktop.run(["xdotool", "click", "1"])
+
+
+def panels_slide_in_and_out(ctx):
+    """Each panel slides in from the right edge to its place and takes the
+    keyboard; the same button pressed again without moving the pointer closes
+    it, sliding out, and a third press opens it again."""
+    ctx.db.create()
+    p = ctx.program()
+    p.expect_at("Base")
+    for button, caption in PANEL_OF.items():
+        following = ctx.desktop.sample_moves()
+        p.toolbar_press(button)
+        opened = following()
+        p.expect_at(caption)
+        expect_visible_slide(caption, opened, 0, -1, least=10)
+        expect_focus(ctx, p, caption)
+        expect_transient_for_toolbar(ctx, p, caption)
+        check(p.taskbar_entries() == ["Base"], "task-bar entries %s" % p.taskbar_entries())
+        p.shot("%s-panel_%s" % (ctx.desktop.wm, caption.replace(" ", "_")))
+        following = ctx.desktop.sample_moves(p.wait_for(caption))
+        click_in_place(ctx)
+        seen = following()
+        p.wait_windows("Base")
+        expect_visible_slide(caption, seen, 0, 1, least=10)
+        print("    %s: seen at %d places opening, x %d..%d; at %d closing, x %d..%d"
+              % (caption, len(set(opened)), max(s[0] for s in opened),
+                 min(s[0] for s in opened), len(set(seen)), min(s[0] for s in seen),
+                 max(s[0] for s in seen)))
+        click_in_place(ctx)
+        p.expect_at(caption)
+        click_in_place(ctx)
+        p.wait_windows("Base")
+    p.exit()
+
+
+def new_user_through_the_keyboard(ctx):
+    """Login, then the login and the password typed straight away: the login box
+    has the keyboard; New User's Confirm dialog slides up to its place with the
+    keyboard in its box."""
+    ctx.db.create()
+    p = ctx.program()
+    p.toolbar_press("Login")
+    p.expect_at("Login")
+    expect_focus(ctx, p, "Login")
+    ctx.desktop.type("dora")
+    ctx.desktop.key("Tab")
+    ctx.desktop.type("pw-dora")
+    p.press("Login", "New User")
+    p.expect_at("Confirm", ("Login",))
+    expect_focus(ctx, p, "Confirm")
+    expect_transient_for_toolbar(ctx, p, "Confirm")
+    ctx.desktop.type("pw-dora")
+    p.shot("%s-confirm" % ctx.desktop.wm)
+    p.press("Confirm", "Ok")
+    p.wait_windows("Base", "Login")
+    check("dora".ljust(50) in ctx.db.accounts(),
+          "New User typed through the keyboard stored %s" % sorted(ctx.db.accounts()))
+    p.exit()
+
+
+def change_password_slides_up(ctx):
+    """Change Password slides up beside the Login panel and the toolbar's width,
+    with the keyboard in its first box."""
+    ctx.db.create()
+    p = ctx.program()
+    p.toolbar_press("Login")
+    p.expect_at("Login")
+    p.press("Login", "Change Password")
+    p.expect_at("Change Password", ("Login",))
+    expect_focus(ctx, p, "Change Password")
+    p.shot("%s-change_password" % ctx.desktop.wm)
+    p.press("Change Password", "Cancel")
+    p.wait_windows("Base", "Login")
+    p.exit()
+
+
+CORE = [panels_slide_in_and_out, new_user_through_the_keyboard, change_password_slides_up]
