@@ -66,6 +66,8 @@ def panels_slide_in_and_out(ctx):
         seen = following()
         p.wait_windows("Base")
         expect_visible_slide(caption, seen, 0, 1, least=10)
+        # With the panel gone the keyboard is back on the toolbar.
+        expect_focus(ctx, p, "Base")
         print("    %s: seen at %d places opening, x %d..%d; at %d closing, x %d..%d"
               % (caption, len(set(opened)), max(s[0] for s in opened),
                  min(s[0] for s in opened), len(set(seen)), min(s[0] for s in seen),
