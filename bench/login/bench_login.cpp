@@ -184,7 +184,8 @@ void log_benchmark() {
     }
     const double l = median(logs), d = median(directory), c = median(check);
     // The parts are timed on their own, so their medians need not add up to the Log's.
-    std::printf("Log with a %d-account directory: %.1f ms (median of %d)\n", directory_rows, l, runs);
+    std::printf("Log with a %d-account directory: %.1f ms (median of %d)\n", directory_rows, l,
+                runs);
     std::printf("  the directory load alone (load_comptes): %.1f ms, %.0f%% of the Log\n", d,
                 100.0 * d / l);
     std::printf("  the one password check alone (Argon2id verify): %.1f ms, %.0f%% of the Log\n", c,

@@ -7,7 +7,9 @@
 namespace shell {
 namespace {
 
-tk::Form* window(int index) { return tk::forms_at(index); }
+tk::Form* window(int index) {
+    return tk::forms_at(index);
+}
 
 // The vertical slide-in shared by both dialog routines: Left is already set.
 void slide_up(int n) {
@@ -67,12 +69,14 @@ void slide_in_dialog() {
 void slide_in_dialog2() {
     const int n = tk::forms_count() - 1;
     const int sw = tk::screen_width();
-    window(n)->set_left(sw - window(n - 1)->width() - window(n - 2)->width() -
-                        window(n)->width() - gap_two);
+    window(n)->set_left(sw - window(n - 1)->width() - window(n - 2)->width() - window(n)->width() -
+                        gap_two);
     slide_up(n);
 }
 
-void close_top_dialog() { slide_down_and_unload(tk::forms_count() - 1); }
+void close_top_dialog() {
+    slide_down_and_unload(tk::forms_count() - 1);
+}
 
 void close_dialogs() {
     while (tk::forms_count() - 1 > 1)

@@ -45,11 +45,21 @@ extern table<ftp_rec> tab_ftp;       // sites loaded for the access rights
 extern table<contact_rec> tab_contact;
 extern bool confirm_ok; // set by the Confirm dialog, read by New User
 
-inline int nb_compte() { return tab_compte.count(); }
-inline int nb_actif() { return tab_actif.count(); }
-inline int nb_acces() { return tab_acces.count(); }
-inline int nb_ftp() { return tab_ftp.count(); }
-inline int nb_contact() { return tab_contact.count(); }
+inline int nb_compte() {
+    return tab_compte.count();
+}
+inline int nb_actif() {
+    return tab_actif.count();
+}
+inline int nb_acces() {
+    return tab_acces.count();
+}
+inline int nb_ftp() {
+    return tab_ftp.count();
+}
+inline int nb_contact() {
+    return tab_contact.count();
+}
 
 // Tests: every table empty and confirm_ok false, as at program start.
 void reset_store();

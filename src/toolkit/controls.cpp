@@ -147,7 +147,9 @@ public:
 
 } // namespace
 
-void add_row(QListWidget* l, const QString& row) { l->addItem(new Row(row)); }
+void add_row(QListWidget* l, const QString& row) {
+    l->addItem(new Row(row));
+}
 
 void add_rows(QListWidget* l, const QStringList& rows) {
     // A sorted list would place each row as it comes; sorting once is the same

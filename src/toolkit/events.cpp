@@ -30,10 +30,16 @@ void end_step() {
     last_step = std::chrono::steady_clock::now();
 }
 
-void pump_events() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void pump_events() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
-void set_step_floor(std::chrono::microseconds floor) { step_floor = floor; }
+void set_step_floor(std::chrono::microseconds floor) {
+    step_floor = floor;
+}
 
-void set_step_observer(std::function<void()> f) { observer = std::move(f); }
+void set_step_observer(std::function<void()> f) {
+    observer = std::move(f);
+}
 
 } // namespace tk

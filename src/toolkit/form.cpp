@@ -140,8 +140,7 @@ void Form::set_visible(bool visible) {
         widget_->show();
         if (kind_ == window_kind::tool)
             keep_off_taskbar(widget_);
-    }
-    else if (!visible && widget_->isVisible())
+    } else if (!visible && widget_->isVisible())
         widget_->hide();
 }
 
@@ -162,9 +161,13 @@ void Form::push_position() {
         widget_->move(to_px(left_), to_px(top_));
 }
 
-void Form::push_size() { widget_->setFixedSize(to_px(width_), to_px(height_)); }
+void Form::push_size() {
+    widget_->setFixedSize(to_px(width_), to_px(height_));
+}
 
-int forms_count() { return static_cast<int>(stack().size()); }
+int forms_count() {
+    return static_cast<int>(stack().size());
+}
 
 Form* forms_at(int index) {
     return index >= 0 && index < stack().size() ? stack().at(index) : nullptr;

@@ -38,9 +38,13 @@ double dpi() {
     return s ? s->logicalDotsPerInch() : 96.0;
 }
 
-int to_px(int twips) { return static_cast<int>(std::lround(twips * dpi() / 1440.0)); }
+int to_px(int twips) {
+    return static_cast<int>(std::lround(twips * dpi() / 1440.0));
+}
 
-int to_twips(int px) { return static_cast<int>(std::lround(px * 1440.0 / dpi())); }
+int to_twips(int px) {
+    return static_cast<int>(std::lround(px * 1440.0 / dpi()));
+}
 
 static QSize real_screen_twips() {
     QScreen* s = toolbar_screen();
@@ -62,6 +66,8 @@ void set_screen_source(std::function<QSize()> twips_size) {
     screen_source() = std::move(twips_size);
 }
 
-void set_dpi_override(double value) { dpi_override() = value; }
+void set_dpi_override(double value) {
+    dpi_override() = value;
+}
 
 } // namespace tk

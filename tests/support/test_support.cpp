@@ -17,7 +17,9 @@ TestScreen::~TestScreen() {
     tk::set_end_program_handler({});
 }
 
-void TestScreen::resize(int width_twips, int height_twips) { size_ = {width_twips, height_twips}; }
+void TestScreen::resize(int width_twips, int height_twips) {
+    size_ = {width_twips, height_twips};
+}
 
 StepRecorder::StepRecorder() {
     tk::set_step_observer([this] {
@@ -29,7 +31,9 @@ StepRecorder::StepRecorder() {
     });
 }
 
-StepRecorder::~StepRecorder() { tk::set_step_observer({}); }
+StepRecorder::~StepRecorder() {
+    tk::set_step_observer({});
+}
 
 QList<step> StepRecorder::of(const QString& form) const {
     QList<step> out;
@@ -42,7 +46,9 @@ QList<step> StepRecorder::of(const QString& form) const {
 ThrowingFailures::ThrowingFailures()
     : previous_(tk::set_failure_handler([](const QString& m) { throw tk::failure{m}; })) {}
 
-ThrowingFailures::~ThrowingFailures() { tk::set_failure_handler(previous_); }
+ThrowingFailures::~ThrowingFailures() {
+    tk::set_failure_handler(previous_);
+}
 
 StandIn::StandIn(const QString& name, int width, int height, std::function<void()> on_load,
                  tk::window_kind kind)

@@ -159,7 +159,8 @@ void DockelDbTest::add_account_refusals_data() {
                                        << QStringLiteral("longer than 25") << 2;
     QTest::newRow("no password at all")
         << test::strings({"carol"}) << QByteArray() << QStringLiteral("no password") << 2;
-    QTest::newRow("no login") << test::strings({}) << QByteArray("pw\n") << QStringLiteral("needs LOGIN") << 2;
+    QTest::newRow("no login") << test::strings({}) << QByteArray("pw\n")
+                              << QStringLiteral("needs LOGIN") << 2;
     QTest::newRow("two logins") << test::strings({"carol", "dave"}) << QByteArray("pw\n")
                                 << QStringLiteral("unexpected argument 'dave'") << 2;
 }
@@ -243,11 +244,11 @@ void DockelDbTest::rights_sites_and_contacts_reach_the_loads() {
     for (const QStringList& args :
          {test::strings({"add-access", "alice", "bob", "--ftp"}),
           test::strings({"add-access", "--contact", "alice", "carol"}),
-          test::strings({"add-site", "alice", "--log", "anon", "--adress", "ftp.example.org", "--mdp",
-             "site-pw", "--port", "21", "--nom", "Mirror"}),
+          test::strings({"add-site", "alice", "--log", "anon", "--adress", "ftp.example.org",
+                         "--mdp", "site-pw", "--port", "21", "--nom", "Mirror"}),
           test::strings({"add-site", "alice", "--nom=Bare"}),
-          test::strings({"add-contact", "alice", "--num", "-7", "--nom", "Doe", "--prenom", "Jane", "--adress",
-             "1 rue d'Ici", "--cp", "75001", "--ville", "Paris"}),
+          test::strings({"add-contact", "alice", "--num", "-7", "--nom", "Doe", "--prenom", "Jane",
+                         "--adress", "1 rue d'Ici", "--cp", "75001", "--ville", "Paris"}),
           test::strings({"add-access", "--", "-dash", "bob"})}) {
         const outcome o = run_tool(base + args);
         QVERIFY2(o.status == 0, qPrintable(args.join(u' ') + QStringLiteral(": ") + o.err));
@@ -292,19 +293,20 @@ void DockelDbTest::bad_input_changes_nothing_data() {
         << test::strings({"frobnicate"}) << QStringLiteral("unknown command 'frobnicate'");
     QTest::newRow("unknown short option")
         << test::strings({"-x", "list", "compte"}) << QStringLiteral("unknown option '-x'");
-    QTest::newRow("option before its command")
-        << test::strings({"--nom", "x", "add-site", "alice"}) << QStringLiteral("unknown option --nom");
+    QTest::newRow("option before its command") << test::strings({"--nom", "x", "add-site", "alice"})
+                                               << QStringLiteral("unknown option --nom");
     QTest::newRow("missing PSD") << test::strings({"add-access", "alice"})
                                  << QStringLiteral("needs LOGIN and PSD");
-    QTest::newRow("flag with a value")
-        << test::strings({"add-access", "alice", "bob", "--ftp=1"}) << QStringLiteral("--ftp takes no value");
+    QTest::newRow("flag with a value") << test::strings({"add-access", "alice", "bob", "--ftp=1"})
+                                       << QStringLiteral("--ftp takes no value");
     QTest::newRow("another command's option")
         << test::strings({"add-access", "alice", "bob", "--port", "1"})
         << QStringLiteral("unknown option --port for add-access");
     QTest::newRow("login too long")
         << QStringList{QStringLiteral("add-access"), l51, QStringLiteral("bob")}
         << QStringLiteral("LOGIN is longer than 50");
-    QTest::newRow("empty PSD") << test::strings({"add-access", "alice", ""}) << QStringLiteral("PSD is empty");
+    QTest::newRow("empty PSD") << test::strings({"add-access", "alice", ""})
+                               << QStringLiteral("PSD is empty");
     QTest::newRow("port beyond 16 bits") << test::strings({"add-site", "alice", "--port", "70000"})
                                          << QStringLiteral("--port must be a whole number");
     QTest::newRow("port not a number") << test::strings({"add-site", "alice", "--port=21a"})
@@ -315,12 +317,14 @@ void DockelDbTest::bad_input_changes_nothing_data() {
         << QStringLiteral("--adress is longer than 255");
     QTest::newRow("value missing")
         << test::strings({"add-site", "alice", "--nom"}) << QStringLiteral("--nom needs a value");
-    QTest::newRow("option twice") << test::strings({"add-site", "alice", "--log", "a", "--log", "b"})
+    QTest::newRow("option twice") << test::strings(
+                                         {"add-site", "alice", "--log", "a", "--log", "b"})
                                   << QStringLiteral("--log given twice");
     QTest::newRow("zip code too long") << test::strings({"add-contact", "alice", "--cp", "1234567"})
                                        << QStringLiteral("--cp is longer than 6");
-    QTest::newRow("number beyond 16 bits") << test::strings({"add-contact", "alice", "--num", "40000"})
-                                           << QStringLiteral("--num must be a whole number");
+    QTest::newRow("number beyond 16 bits")
+        << test::strings({"add-contact", "alice", "--num", "40000"})
+        << QStringLiteral("--num must be a whole number");
     QTest::newRow("unknown table")
         << test::strings({"list", "passwords"}) << QStringLiteral("unknown table 'passwords'");
     QTest::newRow("db twice") << test::strings({"--db", "other.db", "list", "compte"})
@@ -362,7 +366,8 @@ void DockelDbTest::database_failures() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(contents);
     }
-    for (const QStringList& args : {test::strings({"add-access", "alice", "bob"}), test::strings({"list", "compte"})}) {
+    for (const QStringList& args :
+         {test::strings({"add-access", "alice", "bob"}), test::strings({"list", "compte"})}) {
         const outcome o = run_tool(QStringList{QStringLiteral("--db"), path} + args);
         QCOMPARE(o.status, 1);
         QVERIFY2(one_line(o.err) && o.err.contains(error) && o.err.contains(path),
@@ -403,7 +408,8 @@ void DockelDbTest::list_never_shows_a_password() {
 }
 
 void DockelDbTest::help_documents_every_command() {
-    for (const QStringList& args : {test::strings({"--help"}), test::strings({"add-site", "--help"})}) {
+    for (const QStringList& args :
+         {test::strings({"--help"}), test::strings({"add-site", "--help"})}) {
         const outcome o = run_tool(args);
         QCOMPARE(o.status, 0);
         for (const char* word : {"init", "add-account LOGIN", "add-access LOGIN PSD", "--ftp",

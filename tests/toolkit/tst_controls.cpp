@@ -27,8 +27,8 @@ void ControlsTest::password_box_shows_stars() {
     QWidget* parent = in_frame ? tk::frame(&window, QStringLiteral("f"), QStringLiteral("F"),
                                            {120, 120, 2535, 1695})
                                : &window;
-    QLineEdit* box = tk::text_box(parent, QStringLiteral("pwd"), QString(), {960, 600, 1455, 285},
-                                  true);
+    QLineEdit* box =
+        tk::text_box(parent, QStringLiteral("pwd"), QString(), {960, 600, 1455, 285}, true);
     window.show();
     QTest::keyClicks(box, QStringLiteral("s3cret"));
     QCOMPARE(box->displayText(), QStringLiteral("******"));
