@@ -44,18 +44,18 @@ void PosixFileSystemTest::initTestCase() {
                   QStringLiteral("c/.hdir/"), QStringLiteral("c/a\\b"), QStringLiteral("c/c\\d/"),
                   QStringLiteral("c/readonly.txt")});
     const auto at = [this](const char* name) { return QByteArray(root_ + '/' + name); };
-    QCOMPARE(::chmod(at("readonly.txt"), 0444), 0);
-    QCOMPARE(::mkfifo(at("pipe"), 0600), 0);
-    QCOMPARE(::symlink("sub", at("to_sub")), 0);
-    QCOMPARE(::symlink("plain.txt", at("to_plain")), 0);
-    QCOMPARE(::symlink("missing", at("nowhere")), 0);
-    QCOMPARE(::symlink("/dev/null", at("to_null")), 0);
+    QCOMPARE(::chmod(at("readonly.txt").constData(), 0444), 0);
+    QCOMPARE(::mkfifo(at("pipe").constData(), 0600), 0);
+    QCOMPARE(::symlink("sub", at("to_sub").constData()), 0);
+    QCOMPARE(::symlink("plain.txt", at("to_plain").constData()), 0);
+    QCOMPARE(::symlink("missing", at("nowhere").constData()), 0);
+    QCOMPARE(::symlink("/dev/null", at("to_null").constData()), 0);
     // Names that are not valid UTF-8: a lone continuation byte, a cut sequence,
     // an encoded surrogate.
     for (const char* bad : {"\xff\xfe.txt", "\xc3(dir", "\xed\xa0\x80x"}) {
-        QVERIFY(::close(::open(at(bad), O_CREAT | O_WRONLY, 0600)) == 0);
+        QVERIFY(::close(::open(at(bad).constData(), O_CREAT | O_WRONLY, 0600)) == 0);
     }
-    QVERIFY(::mkdir(at("\xe9t\xe9"), 0700) == 0); // Latin-1 bytes, not UTF-8
+    QVERIFY(::mkdir(at("\xe9t\xe9").constData(), 0700) == 0); // Latin-1 bytes, not UTF-8
 
     // A socket, bound in the tree; the path must fit sun_path.
     const QByteArray sock = at("sock");
