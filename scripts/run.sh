@@ -3,7 +3,7 @@
 # the configured path when there is none, and starts the program.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${DOCKEL_BUILD_DIR:-$root/build}
+. "$root/scripts/preset.sh"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$@"
 db=$(sed -n 's/^DOCKEL_DB_PATH:FILEPATH=//p' "$build/CMakeCache.txt")
