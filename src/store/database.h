@@ -32,9 +32,9 @@ extern const QString q_contact;
 } // namespace sql
 
 // One connection for one operation: opened by the constructor (a failure goes to
-// the failure handler), closed and removed by the destructor. SQLite files are
-// opened read-write without being created, with a rollback journal and a busy
-// timeout.
+// the failure handler; every failure names the database file), closed and removed by the
+// destructor. SQLite files are opened read-write without being created, with a rollback journal and
+// a busy timeout.
 class connection {
 public:
     connection();
@@ -54,6 +54,7 @@ public:
 
 private:
     QString name_;
+    QString path_; // named in every failure
 };
 
 // The three writes of the Login panel, each on a connection of its own. The
