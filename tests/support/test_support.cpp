@@ -4,16 +4,21 @@
 #include "toolkit/form.h"
 #include "toolkit/screen.h"
 
+#include <QWidget>
+#include <QWindow>
+
 namespace test {
 
 TestScreen::TestScreen(int width_twips, int height_twips) : size_(width_twips, height_twips) {
     tk::set_screen_source([this] { return size_; });
+    tk::set_screen_origin_source([this] { return origin_; });
     tk::set_step_floor(std::chrono::microseconds{0});
     tk::set_end_program_handler([this](int status) { end_status = status; });
 }
 
 TestScreen::~TestScreen() {
     tk::set_screen_source({});
+    tk::set_screen_origin_source({});
     tk::set_end_program_handler({});
 }
 
@@ -65,6 +70,12 @@ QStringList strings(std::initializer_list<const char*> items) {
     for (const char* i : items)
         out << QString::fromUtf8(i);
     return out;
+}
+
+bool request_close(QWidget* window) {
+    // QWindow::close() goes through the platform window, which delivers the
+    // close event the way a window manager's request arrives.
+    return window && window->windowHandle() && window->windowHandle()->close();
 }
 
 QStringList stack_names() {
