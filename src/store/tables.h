@@ -12,18 +12,42 @@ inline constexpr int none = -1;
 // they were appended. Not bounded at 32,767 rows.
 template <class Rec> class table {
 public:
-    int count() const { return static_cast<int>(rows_.size()); }
-    const Rec& row(int k) const { return rows_.at(k); }
-    const QList<Rec>& rows() const { return rows_; }
-    void clear() { rows_.clear(); }
+    int count() const { return static_cast<int>(fresh().size()); }
+    const Rec& row(int k) const { return fresh().at(k); }
+    const QList<Rec>& rows() const { return fresh(); }
+    // Writing the table makes it what is written: a pending reload is dropped.
+    void clear() {
+        reload_ = nullptr;
+        rows_.clear();
+    }
     // The record becomes row count(), its fields stored by the fixed-width rules.
-    void append(Rec r) { rows_.append(fitted(std::move(r))); }
+    void append(Rec r) {
+        fresh();
+        rows_.append(fitted(std::move(r)));
+    }
     // Later rows move down one place with all their fields.
-    void remove(int k) { rows_.removeAt(k); }
+    void remove(int k) {
+        fresh();
+        rows_.removeAt(k);
+    }
     void reserve(int n) { rows_.reserve(n); }
+    // Leaves the table to be rebuilt by `reload` when it is next read or
+    // changed, so a step that does not need it does not read it, and whatever
+    // reads it later reads it as the database holds it then.
+    void leave_to_reload(void (*reload)()) { reload_ = reload; }
 
 private:
+    const QList<Rec>& fresh() const {
+        if (reload_) {
+            void (*reload)() = reload_;
+            reload_ = nullptr;
+            reload(); // rebuilds this table through clear and append
+        }
+        return rows_;
+    }
+
     QList<Rec> rows_;
+    mutable void (*reload_)() = nullptr;
 };
 
 // Find by login: the value brought to 50 code units, compared exactly with the
