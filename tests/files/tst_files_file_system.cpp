@@ -104,8 +104,8 @@ void PosixFileSystemTest::listing_order() {
     const QByteArray folder = root_ + "/sub/order";
     QCOMPARE(::mkdir(folder.constData(), 0700), 0);
     for (const char* name : {"b", "_x", "B", "a", "A1", "\xc3\xa9"})
-        QVERIFY(::close(::open(folder + '/' + name, O_CREAT | O_WRONLY, 0600)) == 0);
-    QCOMPARE(::mkdir(folder + "/Ab", 0700), 0);
+        QVERIFY(::close(::open((folder + '/' + name).constData(), O_CREAT | O_WRONLY, 0600)) == 0);
+    QCOMPARE(::mkdir((folder + "/Ab").constData(), 0700), 0);
     const QStringList files{u"_x"_s, u"a"_s, u"A1"_s, u"B"_s, u"b"_s, u"\u00e9"_s};
     QCOMPARE(drives_.fs().list(u"c:\\sub\\order"_s, listing::files_only), files);
     QCOMPARE(drives_.fs().list(u"c:\\sub\\order"_s, listing::folders_and_files),
@@ -133,18 +133,19 @@ void PosixFileSystemTest::scan_is_the_two_passes() {
         QSKIP("root searches every folder");
     const QByteArray sub = root_ + "/sub";
     if (!QFile::exists(QFile::decodeName(sub + "/empty"))) {
-        QCOMPARE(::mkdir(sub + "/empty", 0700), 0);
-        QCOMPARE(::mkdir(sub + "/closed", 0700), 0);
-        QCOMPARE(::mkdir(sub + "/closed/inner", 0700), 0);
-        QVERIFY(::close(::open(sub + "/closed/file", O_CREAT | O_WRONLY, 0600)) == 0);
+        QCOMPARE(::mkdir((sub + "/empty").constData(), 0700), 0);
+        QCOMPARE(::mkdir((sub + "/closed").constData(), 0700), 0);
+        QCOMPARE(::mkdir((sub + "/closed/inner").constData(), 0700), 0);
+        QVERIFY(::close(::open((sub + "/closed/file").constData(), O_CREAT | O_WRONLY, 0600)) == 0);
     }
     if (folder.endsWith(u"closed"_s))
-        QCOMPARE(::chmod(sub + "/closed", 0600), 0);
+        QCOMPARE(::chmod((sub + "/closed").constData(), 0600), 0);
     files::PosixFileSystem& fs = drives_.fs();
     const files::folder_names one = fs.scan(folder);
     const files::folder_names two = fs.files::FileSystem::scan(folder);
     if (folder.endsWith(u"closed"_s))
-        QCOMPARE(::chmod(sub + "/closed", 0700), 0); // so that the tree can be removed
+        QCOMPARE(::chmod((sub + "/closed").constData(), 0700),
+                 0); // so that the tree can be removed
     QCOMPARE(one.folders, two.folders);
     QCOMPARE(one.files, two.files);
     if (folder == u"c:"_s)
