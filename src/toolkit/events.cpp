@@ -1,8 +1,8 @@
 #include "toolkit/events.h"
 
+#include "toolkit/input.h"
 #include "toolkit/window_system.h"
 
-#include <QCoreApplication>
 #include <QThread>
 
 namespace tk {
@@ -30,8 +30,16 @@ void end_step() {
     last_step = std::chrono::steady_clock::now();
 }
 
+moving_window::moving_window() {
+    input::begin_moving();
+}
+
+moving_window::~moving_window() {
+    input::end_moving();
+}
+
 void pump_events() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    input::run_pending();
 }
 
 void set_step_floor(std::chrono::microseconds floor) {
