@@ -289,7 +289,8 @@ def round_trip(deb, scratch, shots):
     # Installing again finds the database, upgrades it and keeps its accounts.
     run(["sqlite3", DB, "DROP INDEX IF EXISTS compte_loggin"])
     installed = apt("install", os.path.abspath(deb)).stdout.decode()
-    check("the unique index on compte(loggin) is in place" in installed,
+    index = Database(None, DB).rows("SELECT name FROM sqlite_master WHERE name = 'compte_loggin'")
+    check(index == [["compte_loggin"]],
           "installing over the kept database did not upgrade it:\n%s" % installed)
     check(pad("carol") in Database(None, DB).accounts() and owner(DB) == ("root", GROUP, "0o660"),
           "installing again changed %s: %s" % (DB, owner(DB)))
