@@ -11,7 +11,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace store {
 
@@ -69,16 +71,39 @@ QString shell_word(const QString& path) {
     return path;
 }
 
+// A shared database is open to the members of its group: the file's, or that of
+// the folder that keeps others out.
+QString access_denied(const QString& path, bool file_seen) {
+    const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+    const QString place = file_seen ? path : QFileInfo(path).absolutePath();
+    struct stat st {};
+    if (::stat(QFile::encodeName(place).constData(), &st) != 0)
+        return denied;
+    const mode_t group_only = file_seen ? S_IWGRP : S_IXGRP;
+    const mode_t others = file_seen ? S_IWOTH : S_IXOTH;
+    const ::group* g = ::getgrgid(st.st_gid);
+    if (!g || !(st.st_mode & group_only) || (st.st_mode & others))
+        return denied;
+    return QStringLiteral("%1: only the members of the group %2 may use it")
+        .arg(denied, QString::fromLocal8Bit(g->gr_name));
+}
+
 // The database's own message, after the file it is about, and what to do next:
 // a missing file is made with the tool, a file out of reach is a matter of
 // access rights.
 QString open_failure(const db_settings& s, const QString& error) {
     const QString text = QStringLiteral("%1: %2").arg(s.path, error);
+    if (s.provider != sqlite)
+        return text;
+    const QByteArray file = QFile::encodeName(s.path);
     struct stat st {};
-    if (s.provider != sqlite || ::stat(QFile::encodeName(s.path).constData(), &st) == 0)
+    const bool exists = ::stat(file.constData(), &st) == 0;
+    if (exists && ::access(file.constData(), R_OK | W_OK) == 0)
         return text;
     const int why = errno;
-    if (why != ENOENT)
+    if (why == EACCES)
+        return QStringLiteral("%1 (%2)").arg(text, access_denied(s.path, exists));
+    if (exists || why != ENOENT)
         return QStringLiteral("%1 (%2)").arg(text, QString::fromLocal8Bit(std::strerror(why)));
     const QString create = s.path == build_settings().path
                                ? QStringLiteral("dockel-db init")
