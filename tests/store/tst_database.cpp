@@ -114,6 +114,9 @@ void DatabaseTest::writes_find_the_row_they_stored_data() {
     QTest::newRow("pattern characters") << QStringLiteral("100%_x");
     QTest::newRow("50 units") << QString(50, u'w');
     QTest::newRow("beyond ASCII") << QString::fromUtf8("zo\xC3\xAB\xF0\x9F\x98\x80");
+    // SQLite would take a leading U+FEFF for a byte-order mark and store "bob".
+    QTest::newRow("leading U+FEFF") << QStringLiteral("\ufeffbob");
+    QTest::newRow("two leading U+FEFF") << QStringLiteral("\ufeff\ufeffbob");
 }
 
 void DatabaseTest::writes_find_the_row_they_stored() {
