@@ -15,7 +15,7 @@ seconds=${1:-20}
 shift || true
 harnesses=("$@")
 [ ${#harnesses[@]} -gt 0 ] || harnesses=(
-  fuzz_fixed_text fuzz_caption fuzz_drive_path fuzz_folder_names fuzz_verifier)
+  fuzz_fixed_text fuzz_caption fuzz_drive_path fuzz_folder_names fuzz_verifier fuzz_tool_args)
 
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 \
