@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libgl-dev libsodium-dev
   libsqlite3-dev sqlite3
   fonts-dejavu-core fonts-liberation2 fonts-comic-neue libxcb1-dev
-  xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick python3 dpkg-dev file lintian
+  xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils imagemagick python3 dpkg-dev file lintian
   util-linux clang-14 libfuzzer-14-dev libclang-rt-14-dev
 )
 

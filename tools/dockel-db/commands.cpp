@@ -95,7 +95,9 @@ QString add_account(const request& r) {
     QString typed = password("Password: ", QStringLiteral("the password"), store::pwd_width);
     const QString verifier = store::hash_password(typed);
     wipe(typed);
-    store::insert_compte(login, verifier);
+    // Another program may have stored the login while the password was asked.
+    if (!store::insert_compte(login, verifier))
+        throw refused{QStringLiteral("the login '%1' is already used").arg(r.args.at(0))};
     return QStringLiteral("account '%1' added").arg(r.args.at(0));
 }
 
@@ -212,6 +214,19 @@ QString init(const request& r) {
     return QStringLiteral("created %1, readable and writable by the group %2").arg(path, group);
 }
 
+QString upgrade(const request&) {
+    const QStringList duplicated = store::upgrade_schema();
+    if (!duplicated.isEmpty()) {
+        QStringList shown;
+        for (const QString& login : duplicated)
+            shown << QLatin1Char('\'') + cell(login) + QLatin1Char('\'');
+        throw refused{QStringLiteral("cannot add the unique index on compte(loggin): these logins "
+                                     "are stored more than once: %1; nothing was changed")
+                          .arg(shown.join(QStringLiteral(", ")))};
+    }
+    return QStringLiteral("the unique index on compte(loggin) is in place");
+}
+
 } // namespace
 
 const QList<command_spec>& commands() {
@@ -224,6 +239,13 @@ const QList<command_spec>& commands() {
          "create a new, empty database, readable and writable by its owner alone (mode 0600), or "
          "with --group NAME also by the members of the group NAME (mode 0660, owned by that "
          "group); an existing file is never touched"},
+        {"upgrade",
+         {},
+         {},
+         {},
+         "upgrade",
+         "bring a database made by an earlier version up to date: adds the unique index on "
+         "compte(loggin); refused, changing nothing, while a login is stored more than once"},
         {"add-account",
          names({"LOGIN"}),
          {},
@@ -277,6 +299,7 @@ QString run(const request& r) {
     using handler = QString (*)(const request&);
     static const QMap<QString, handler> handlers{
         {QStringLiteral("init"), init},
+        {QStringLiteral("upgrade"), upgrade},
         {QStringLiteral("add-account"), add_account},
         {QStringLiteral("add-access"), add_access},
         {QStringLiteral("add-site"), add_site},
