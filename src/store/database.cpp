@@ -226,18 +226,21 @@ QVariant bound(const QSqlQuery& query, const QVariant& value) {
     return text.startsWith(QChar(0xfeff)) ? QVariant(QChar(0xfeff) + text) : value;
 }
 
+void bind(QSqlQuery& query, const QVariantList& values) {
+    for (qsizetype k = 0; k < values.size(); ++k)
+        query.bindValue(static_cast<int>(k), bound(query, values.at(k)));
+}
+
 } // namespace
 
 void connection::run(QSqlQuery& query, const QVariantList& values) {
-    for (qsizetype k = 0; k < values.size(); ++k)
-        query.bindValue(static_cast<int>(k), bound(query, values.at(k)));
+    bind(query, values);
     if (!query.exec())
         tk::fail(QStringLiteral("%1: %2").arg(path_, query.lastError().text()));
 }
 
 bool connection::run_unique(QSqlQuery& query, const QVariantList& values) {
-    for (qsizetype k = 0; k < values.size(); ++k)
-        query.bindValue(static_cast<int>(k), values.at(k));
+    bind(query, values);
     if (query.exec())
         return true;
     if (is_unique_violation(query.lastError()))
