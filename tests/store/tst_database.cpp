@@ -141,6 +141,10 @@ void DatabaseTest::writes_find_the_row_they_stored() {
     QCOMPARE(mine[0][0].toString(), login50(login));
     // The unique index: the same login again, in either form, is refused.
     QVERIFY(!store::insert_compte(login, QStringLiteral("v")));
+    // The directory reads it back as stored.
+    store::load_comptes();
+    QVERIFY(store::find_by_login_and_password(store::tab_compte, login, QStringLiteral("old")) !=
+            store::none);
 
     QCOMPARE(store::change_pwd(login50(login), QStringLiteral("old"), QStringLiteral("v2")),
              store::pwd_change::changed);
