@@ -29,13 +29,22 @@ target_compile_definitions(dockel_settings INTERFACE
 # bound at start-up.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(dockel_settings INTERFACE -fstack-protector-strong)
-  if(NOT DOCKEL_SANITIZE)
+  if(NOT DOCKEL_SANITIZE AND NOT DOCKEL_FUZZ)
     target_compile_definitions(dockel_settings INTERFACE
       $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
   endif()
   target_link_options(dockel_settings INTERFACE LINKER:-z,relro,-z,now)
 endif()
 
+if(DOCKEL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "DOCKEL_FUZZ needs clang++ (libFuzzer)")
+  endif()
+  # Every library is instrumented for the fuzzer; only the harnesses link its main.
+  target_compile_options(dockel_settings INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(dockel_settings INTERFACE -fsanitize=address,undefined)
+endif()
 if(DOCKEL_SANITIZE)
   target_compile_options(dockel_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(dockel_settings INTERFACE -fsanitize=address,undefined)
