@@ -4,11 +4,12 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config git clang-format
   qt6-base-dev libqt6sql6-sqlite libgl-dev libsodium-dev
   libsqlite3-dev sqlite3
   fonts-dejavu-core fonts-liberation2 fonts-comic-neue libxcb1-dev
   xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils imagemagick python3 dpkg-dev file lintian
+  util-linux clang-14 libfuzzer-14-dev libclang-rt-14-dev
   # the other desktops the end-to-end suite runs under
   xfwm4 mutter kwin-x11 kwin-wayland kwin-style-breeze xwayland dbus-daemon
 )
