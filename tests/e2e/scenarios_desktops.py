@@ -39,6 +39,34 @@ def expect_transient_for_toolbar(ctx, p, caption):
           '"%s" is not transient for the toolbar: %s' % (caption, out.strip()))
 
 
+def ordinary_window(ctx):
+    """An ordinary window of another program over the right of the screen, where
+    the panels come in; its id."""
+    ctx.desktop.spawn(["xmessage", "-geometry", "%dx%d+%d+40" % (ctx.desktop.width // 2,
+                                                                 ctx.desktop.height - 80,
+                                                                 ctx.desktop.width // 2 - 20),
+                       "an ordinary window"], "xmessage.log")
+    found = poll("an ordinary window", lambda: ctx.desktop.out(
+        ["xdotool", "search", "--onlyvisible", "--class", "xmessage"]).split(), timeout=15)
+    return int(found[0])
+
+
+def stacked_above(ctx, upper, lower):
+    """Whether one window shows above another: the order of the children of the
+    root that hold them (xwininfo lists the topmost first)."""
+    roots, holder, top = [], {}, None
+    for line in ctx.desktop.out(["xwininfo", "-root", "-tree"]).splitlines():
+        m = re.match(r"^( +)(0x[0-9a-f]+) ", line)
+        if not m:
+            continue
+        wid = int(m.group(2), 16)
+        if len(m.group(1)) == 5:  # a child of the root
+            top = wid
+            roots.append(wid)
+        holder[wid] = top
+    return roots.index(holder[upper]) < roots.index(holder[lower])
+
+
 def click_in_place(ctx):
     """A press with the pointer held still, where the last one was."""
     ctx.desktop.run(["xdotool", "click", "1"])
@@ -51,6 +79,7 @@ def panels_slide_in_and_out(ctx):
     ctx.db.create()
     p = ctx.program()
     p.expect_at("Base")
+    other = ordinary_window(ctx)
     for button, caption in PANEL_OF.items():
         following = ctx.desktop.sample_moves()
         p.toolbar_press(button)
@@ -59,6 +88,8 @@ def panels_slide_in_and_out(ctx):
         expect_visible_slide(caption, opened, 0, -1, least=10)
         expect_focus(ctx, p, caption)
         expect_transient_for_toolbar(ctx, p, caption)
+        check(stacked_above(ctx, p.wait_for(caption), other),
+              '"%s" is behind an ordinary window' % caption)
         check(p.taskbar_entries() == ["Base"], "task-bar entries %s" % p.taskbar_entries())
         p.shot("%s-panel_%s" % (ctx.desktop.wm, caption.replace(" ", "_")))
         following = ctx.desktop.sample_moves(p.wait_for(caption))

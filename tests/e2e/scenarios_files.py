@@ -40,8 +40,15 @@ def ftp_walk(ctx):
     inside = wait_picture_change(p, root, "the list to show the folder")
     p.shot("ftp_walk_inside")
     double_click_row(p, inside, 0)  # the up row
+
+    def same_rows():
+        # The list had the keyboard when the panel opened, and showed it on the
+        # up row: the rows below it are compared.
+        now = list_picture(p)
+        bands = rows_of(p, now)
+        return len(bands) > 1 and now[bands[1][0]:] == root[bands[1][0]:]
     try:
-        poll("the root's rows again", lambda: list_picture(p) == root)
+        poll("the root's rows again", same_rows)
     except Failure:
         raise Failure("going up did not bring back the root's rows (%d rows, %d before)" %
                       (len(rows_of(p, list_picture(p))), len(rows_of(p, root))))
