@@ -79,6 +79,9 @@ void give_keyboard(QWidget* window) {
         window->activateWindow();
         return;
     }
+    // No manager is asked: the server gives the keyboard at once. The current
+    // time, not the last one Qt heard of, which may come before the manager's
+    // own latest change of focus and have the request ignored.
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window->winId()),
                         XCB_CURRENT_TIME);
     xcb_flush(c);
@@ -105,6 +108,7 @@ void keep_off_taskbar(QWidget* window) {
     static const xcb_atom_t state = atom(c, "_NET_WM_STATE");
     static const xcb_atom_t skip[] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
                                       atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    // A window that bypasses the manager keeps the hint on itself.
     const bool managed = !(window->windowFlags() & Qt::X11BypassWindowManagerHint);
     if (window->isVisible() && managed) {
         // A mapped window's state belongs to the window manager: ask it.
