@@ -74,7 +74,7 @@ struct model_list {
     void fill(QStringList texts) {
         tk::sort_texts(texts);
         model.setStringList(texts);
-        QCoreApplication::processEvents();
+        bench::settle(view, model.rowCount());
     }
     QWidget window;
     QListView* view;
@@ -110,7 +110,7 @@ bool fill_benchmark() {
             bench::runs_for(n),
             [&] {
                 panel.fill_account_list();
-                QCoreApplication::processEvents(); // the list lays itself out
+                bench::settle(list, int(list->count())); // the list lays itself out
             },
             [&] { best.fill(texts()); });
         if (tk::list_rows(list) != best.model.stringList()) {
@@ -159,7 +159,8 @@ QString make_directory(const QTemporaryDir& dir, long n, const QString& login,
         sqlite3_step(st);
     };
     for (long k = 0; k < n - 1; ++k) {
-        put(store::fixed(QStringLiteral("account%1").arg(order[size_t(k)], 7, 10, QLatin1Char('0')), 50)
+        put(store::fixed(QStringLiteral("account%1").arg(order[size_t(k)], 7, 10, QLatin1Char('0')),
+                         50)
                 .toUtf8(),
             fake);
         if (k == n / 2)
@@ -249,7 +250,7 @@ bool log_benchmark() {
                 for (const store::compte_rec& r : store::tab_compte.rows())
                     logins.append(r.loggin);
                 tk::add_rows(lst, logins);
-                QCoreApplication::processEvents();
+                bench::settle(lst, int(lst->count()));
             },
             [&] {
                 QStringList texts{QStringLiteral("lst_cmpt")};

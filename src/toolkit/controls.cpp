@@ -8,9 +8,11 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QSignalBlocker>
+
 #include <QStyleOptionGroupBox>
 #include <QStyledItemDelegate>
 #include <QValidator>
+#include <algorithm>
 
 namespace tk {
 namespace {
@@ -211,12 +213,40 @@ ListBox* list(QWidget* parent, const QString& name, twips_rect r, list_options o
 
 namespace {
 
+// A row keeps its text itself rather than in the item's table of values: a
+// long list is made and freed far faster, and takes less memory. An indented
+// row is its indent in spaces, then its text, the spaces added when it is read,
+// so the row shares the text with wherever it came from.
 class Row : public QListWidgetItem {
 public:
-    using QListWidgetItem::QListWidgetItem;
-    bool operator<(const QListWidgetItem& other) const override {
-        return text_less(text(), other.text());
+    explicit Row(const QString& text, int indent = 0) : text_(text), indent_(indent) {}
+    QVariant data(int role) const override {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return shown();
+        return QListWidgetItem::data(role);
     }
+    void setData(int role, const QVariant& value) override {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            text_ = value.toString();
+            indent_ = 0;
+        }
+        // The views are told through the item's own change of data.
+        QListWidgetItem::setData(role, value);
+    }
+    bool operator<(const QListWidgetItem& other) const override {
+        return text_less(shown(), other.text());
+    }
+    // A new text for a row being reused; the caller tells the views.
+    void set(const QString& text, int indent) {
+        text_ = text;
+        indent_ = indent;
+    }
+
+private:
+    QString shown() const { return indent_ ? QString(indent_, u' ') + text_ : text_; }
+
+    QString text_;
+    int indent_;
 };
 
 } // namespace
@@ -225,39 +255,54 @@ void add_row(QListWidget* l, const QString& row) {
     l->addItem(new Row(row));
 }
 
-namespace {
-
-// Rows appended to an empty list in one batch: the model tells its views once,
-// as a reset, instead of once a row, which is what makes long lists slow.
-void put_rows(QListWidget* l, const QStringList& rows) {
+void set_rows(QListWidget* l, int count, const std::function<indented(int)>& row) {
+    // Rows already there are given their new texts, so a refill of a long list
+    // neither frees nor makes an item a row; the model tells its views once, as
+    // a reset, instead of once a row. Far fewer rows, or rows that are not the
+    // list's own kind, are dropped at once instead.
+    bool reuse = l->count() <= 2 * count;
+    for (int k = 0; reuse && k < l->count(); ++k)
+        reuse = dynamic_cast<Row*>(l->item(k)) != nullptr;
+    if (!reuse)
+        l->clear();
+    const bool sorted = l->isSortingEnabled();
+    l->setSortingEnabled(false); // the rows come in their order
     {
         const QSignalBlocker quiet(l->model());
-        for (const QString& r : rows)
-            l->addItem(new Row(r));
+        const int kept = std::min(l->count(), count);
+        for (int k = 0; k < kept; ++k) {
+            const indented r = row(k);
+            static_cast<Row*>(l->item(k))->set(r.text, r.indent);
+        }
+        while (l->count() > count)
+            delete l->takeItem(l->count() - 1);
+        for (int k = kept; k < count; ++k) {
+            const indented r = row(k);
+            l->addItem(new Row(r.text, r.indent));
+        }
     }
+    l->setSortingEnabled(sorted);
     l->reset();
 }
 
-} // namespace
+void set_rows(QListWidget* l, QStringList rows) {
+    // A sorted list would find each row's place as it comes, and its own sort
+    // reads both texts out of the items at every comparison: the texts are
+    // sorted once instead.
+    if (l->isSortingEnabled())
+        sort_texts(rows);
+    set_rows(l, static_cast<int>(rows.size()), [&](int k) { return indented{rows.at(k), 0}; });
+}
 
 void add_rows(QListWidget* l, const QStringList& rows) {
-    if (!l->isSortingEnabled()) {
-        if (l->count() == 0)
-            return put_rows(l, rows);
+    if (!l->isSortingEnabled() && l->count() != 0) {
         for (const QString& r : rows)
             l->addItem(new Row(r));
         return;
     }
-    // A sorted list would find each row's place as it comes, and its own sort
-    // reads both texts out of the items at every comparison. The texts are
-    // sorted once instead, with any rows already there (whose selection is
-    // then cleared), and put in that order.
-    QStringList all = l->count() ? list_rows(l) + rows : rows;
-    sort_texts(all);
-    l->setSortingEnabled(false);
-    l->clear();
-    put_rows(l, all);
-    l->setSortingEnabled(true);
+    // The rows already there are sorted in with the new ones (and the selection
+    // cleared).
+    set_rows(l, l->count() ? list_rows(l) + rows : rows);
 }
 
 QStringList list_rows(const QListWidget* l) {

@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QRect>
 
+#include <functional>
+
 namespace tk {
 
 // Every control is created at its place in twips (left, top, width, height),
@@ -75,6 +77,17 @@ ListBox* list(QWidget* parent, const QString& name, twips_rect r, list_options o
 // clears the selection of a sorted list that already has rows.
 void add_row(QListWidget* l, const QString& row);
 void add_rows(QListWidget* l, const QStringList& rows);
+// Replaces every row of a list with these texts, sorted in a sorted list. The
+// rows already there are reused, so refilling a long list costs little more
+// than sorting it. No row is selected afterwards.
+void set_rows(QListWidget* l, QStringList rows);
+// The same, in the order given, for rows made of `indent` spaces then a text:
+// the spaces are added when a row is read, so the row shares the text.
+struct indented {
+    const QString& text;
+    int indent;
+};
+void set_rows(QListWidget* l, int count, const std::function<indented(int)>& row);
 
 // Rows of a list, in display order.
 QStringList list_rows(const QListWidget* l);
