@@ -216,7 +216,7 @@ bool bench_comptes(const QTemporaryDir& dir) {
             const double h1 = bench::heap_bytes();
             pairs.reserve(size_t(n));
             for (const store::compte_rec& r : best.rows())
-                pairs.emplace_back(r.loggin.toStdString(), r.pwd.toStdString());
+                pairs.emplace_back(r.loggin.toStdString(), r.pwd.text().toStdString());
             mem_best = (bench::heap_bytes() - h1) / double(n);
             mem_n = n;
         }
