@@ -139,7 +139,8 @@ inline std::vector<long> sizes() {
 }
 
 inline int runs_for(long n) {
-    return n >= 1000000 ? 3 : n >= 100000 ? 5 : 9;
+    // Small sizes take a few milliseconds: more runs steady their medians.
+    return n >= 1000000 ? 3 : n >= 100000 ? 7 : n >= 10000 ? 15 : 41;
 }
 
 } // namespace bench

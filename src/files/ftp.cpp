@@ -114,10 +114,9 @@ void Ftp::scan_folder() {
 }
 
 void Ftp::fill_file_list() {
-    // Each row shares its entry's text: a long folder keeps one copy of a name.
-    tk::set_rows(lst_file_, nb_entries + 1, [this](int i) {
-        return tk::indented{entries.at(i), i <= nb_dirs ? 2 : 4};
-    });
+    // The rows read the entries themselves: a long folder keeps one copy of a
+    // name, and a refill costs little more than the rows it gains.
+    tk::set_rows(lst_file_, entries.mid(0, nb_entries + 1), nb_dirs + 1, 2, 4);
     frame1_->setTitle(folder_caption(cur_path));
 }
 

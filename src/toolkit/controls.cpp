@@ -213,13 +213,16 @@ ListBox* list(QWidget* parent, const QString& name, twips_rect r, list_options o
 
 namespace {
 
-// A row keeps its text itself rather than in the item's table of values: a
-// long list is made and freed far faster, and takes less memory. An indented
-// row is its indent in spaces, then its text, the spaces added when it is read,
-// so the row shares the text with wherever it came from.
+// A row keeps its text itself rather than in the item's table of values, so a
+// long list is made and freed far faster and takes less memory; or, filled by
+// set_rows in a ListBox, it reads its text from the list's copy of the texts
+// it was filled with when it is read, so that a refill costs nothing a row.
 class Row : public QListWidgetItem {
 public:
-    explicit Row(const QString& text, int indent = 0) : text_(text), indent_(indent) {}
+    // Told from other items by its type, which is quicker to ask than a cast.
+    static constexpr int kind = QListWidgetItem::UserType + 15;
+    explicit Row(const QString& text, int index = -1)
+        : QListWidgetItem(nullptr, kind), text_(text), index_(index) {}
     QVariant data(int role) const override {
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return shown();
@@ -228,7 +231,7 @@ public:
     void setData(int role, const QVariant& value) override {
         if (role == Qt::DisplayRole || role == Qt::EditRole) {
             text_ = value.toString();
-            indent_ = 0;
+            index_ = -1;
         }
         // The views are told through the item's own change of data.
         QListWidgetItem::setData(role, value);
@@ -236,62 +239,75 @@ public:
     bool operator<(const QListWidgetItem& other) const override {
         return text_less(shown(), other.text());
     }
-    // A new text for a row being reused; the caller tells the views.
-    void set(const QString& text, int indent) {
-        text_ = text;
-        indent_ = indent;
-    }
 
 private:
-    QString shown() const { return indent_ ? QString(indent_, u' ') + text_ : text_; }
+    QString shown() const {
+        if (index_ >= 0)
+            if (const auto* box = qobject_cast<const ListBox*>(listWidget()))
+                if (const ListBox::source* s = box->rows_source(); s && index_ < s->texts.size())
+                    return s->row(index_);
+        return text_;
+    }
 
     QString text_;
-    int indent_;
+    int index_; // the row of the list's texts it shows, or -1: it shows text_
 };
 
 } // namespace
 
-void add_row(QListWidget* l, const QString& row) {
-    l->addItem(new Row(row));
+ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
+    // Rows changed in any other way than by set_rows (whose changes are not
+    // announced row by row) are no longer those of the last fill.
+    QAbstractItemModel* m = model();
+    const auto changed = [this] { filled_ = -1; };
+    connect(m, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(m, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(m, &QAbstractItemModel::rowsMoved, this, changed);
+    connect(m, &QAbstractItemModel::modelReset, this, changed);
+    connect(m, &QAbstractItemModel::layoutChanged, this, changed);
+    connect(m, &QAbstractItemModel::dataChanged, this, changed);
 }
 
-void set_rows(QListWidget* l, int count, const std::function<indented(int)>& row) {
-    // Rows already there are given their new texts, so a refill of a long list
-    // neither frees nor makes an item a row; the model tells its views once, as
-    // a reset, instead of once a row. Far fewer rows, or rows that are not the
-    // list's own kind, are dropped at once instead.
-    bool reuse = l->count() <= 2 * count;
-    for (int k = 0; reuse && k < l->count(); ++k)
-        reuse = dynamic_cast<Row*>(l->item(k)) != nullptr;
-    if (!reuse)
+QString ListBox::source::row(qsizetype k) const {
+    const int indent = k < split ? before : after;
+    return indent ? QString(indent, u' ') + texts.at(k) : texts.at(k);
+}
+
+void set_rows(QListWidget* l, QStringList texts, int split, int indent_before, int indent_after) {
+    // A sorted list would find each row's place as it comes, and its own sort
+    // reads both texts out of the items at every comparison: the texts are
+    // sorted once instead.
+    if (l->isSortingEnabled())
+        sort_texts(texts);
+    const int count = static_cast<int>(texts.size());
+    auto* box = qobject_cast<ListBox*>(l);
+    const auto s = std::make_shared<const ListBox::source>(
+        ListBox::source{std::move(texts), split, indent_before, indent_after});
+    // In a ListBox whose rows are still those of its last fill, the rows stay
+    // and read the new texts; only the rows it gains or loses are made or
+    // freed. The model tells its views once, as a reset, not once a row.
+    const bool keep = box && box->filled_ == l->count() && l->count() <= 2 * count;
+    if (!keep)
         l->clear();
     const bool sorted = l->isSortingEnabled();
     l->setSortingEnabled(false); // the rows come in their order
     {
         const QSignalBlocker quiet(l->model());
-        const int kept = std::min(l->count(), count);
-        for (int k = 0; k < kept; ++k) {
-            const indented r = row(k);
-            static_cast<Row*>(l->item(k))->set(r.text, r.indent);
-        }
+        if (box)
+            box->source_ = s;
         while (l->count() > count)
             delete l->takeItem(l->count() - 1);
-        for (int k = kept; k < count; ++k) {
-            const indented r = row(k);
-            l->addItem(new Row(r.text, r.indent));
-        }
+        for (int k = l->count(); k < count; ++k)
+            l->addItem(box ? new Row(QString(), k) : new Row(s->row(k)));
     }
+    if (box)
+        box->filled_ = count;
     l->setSortingEnabled(sorted);
     l->reset();
 }
 
-void set_rows(QListWidget* l, QStringList rows) {
-    // A sorted list would find each row's place as it comes, and its own sort
-    // reads both texts out of the items at every comparison: the texts are
-    // sorted once instead.
-    if (l->isSortingEnabled())
-        sort_texts(rows);
-    set_rows(l, static_cast<int>(rows.size()), [&](int k) { return indented{rows.at(k), 0}; });
+void add_row(QListWidget* l, const QString& row) {
+    l->addItem(new Row(row));
 }
 
 void add_rows(QListWidget* l, const QStringList& rows) {

@@ -240,7 +240,7 @@ void ControlsTest::refilled_list() {
     // Indented rows read as their spaces and text.
     const QStringList names{QStringLiteral("x"), QStringLiteral("y")};
     auto* plain = tk::list(&window, QStringLiteral("Plain"), {0, 0, 900, 900});
-    tk::set_rows(plain, 2, [&](int k) { return tk::indented{names.at(k), 2 + 2 * k}; });
+    tk::set_rows(plain, names, 1, 2, 4);
     QCOMPARE(tk::list_rows(plain), (QStringList{QStringLiteral("  x"), QStringLiteral("    y")}));
 }
 
