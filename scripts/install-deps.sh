@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev sqlite3
   fonts-dejavu-core fonts-liberation2 fonts-comic-neue libxcb1-dev
   xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils imagemagick python3 dpkg-dev file lintian
+  util-linux clang-14 libfuzzer-14-dev libclang-rt-14-dev
 )
 
 missing=()

@@ -119,8 +119,10 @@ QStringList upgrade_schema();
 // The four tables, as the database tool and the tests create them. The program
 // itself never creates the file or a table.
 QStringList schema();
-// Creates a new database file with the four tables (mode 0600). Returns an empty
-// string, or what went wrong; never overwrites an existing file.
+// Creates a new database file with the four tables (mode 0600), built under a
+// temporary name in the same folder and linked into place once complete.
+// Returns an empty string, or what went wrong; never replaces an existing file
+// and leaves no file behind when it fails.
 QString create_database(const QString& path);
 
 } // namespace store
