@@ -233,6 +233,18 @@ bool log_benchmark() {
             return false;
         }
         s.add(n, o, b);
+        if (n == bench::sizes().back()) {
+            // Each statement is a round trip on a database server.
+            const quint64 before = store::statements_sent();
+            psd->setText(login);
+            pwd->setText(password);
+            log->click();
+            store::tab_actif.remove(store::nb_actif() - 1);
+            std::printf("one Log sends %llu statements (BEGIN, the login's rows, COMMIT, then "
+                        "load_actif_data for 2 active accounts without rights: BEGIN, 2 q_acces, "
+                        "COMMIT), whatever the directory's size\n",
+                        static_cast<unsigned long long>(store::statements_sent() - before));
+        }
 
         // The configuration dialog over the same directory: its list beside
         // the model view of the same texts, then the whole opening.

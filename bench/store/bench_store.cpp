@@ -222,6 +222,13 @@ bool bench_comptes(const QTemporaryDir& dir) {
         }
         store::tab_compte.clear();
     }
+    {
+        const quint64 before = store::statements_sent();
+        store::load_comptes();
+        std::printf("load_comptes sends %llu statements (BEGIN, q_comptes, COMMIT)\n",
+                    static_cast<unsigned long long>(store::statements_sent() - before));
+        store::tab_compte.clear();
+    }
     const bool time_ok = s.report();
     bool mem_ok = true;
     if (mem_n) {

@@ -171,12 +171,34 @@ void ControlsTest::outside_text_is_drawn_visibly() {
     QVERIFY(tk::list_rows(raw->findChild<QListWidget*>()).contains(text));
 }
 
+// Many texts alike over their first units, shorter and longer, with nuls and
+// both cases: the long sorts go eight units at a time.
+QStringList many_alike() {
+    QStringList out;
+    for (int k = 0; k < 400; ++k) {
+        QString t = QStringLiteral("ACCOUNT-account-").left(4 + k % 13);
+        if (k % 2)
+            t = t.toLower();
+        t += QString::number(k % 41).repeated(1 + k % 3);
+        if (k % 7 == 0)
+            t += QChar(0);
+        if (k % 11 == 0)
+            t += QStringLiteral("\u00e9");
+        out << t;
+    }
+    out << QString() << QStringLiteral("ACCO") << QString(QChar(0));
+    return out;
+}
+
 void ControlsTest::sort_texts_is_the_rows_order_data() {
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("case, then codes") << test::strings({"b", "_x", "B", "a", "A1", "a", " z"});
     QTest::newRow("beyond ASCII") << QStringList{
         u"\u00e9t\u00e9"_qs, u"\u00c9t\u00e9"_qs, u"eta"_qs, u"\u00b5"_qs, u"\u039c"_qs,
         u"\u03bc"_qs,        u"\u00df"_qs,        u"ss"_qs,  u"\u0130"_qs, u"i"_qs};
+    QTest::newRow("many alike") << many_alike();
+    QTest::newRow("many alike, a surrogate among them")
+        << many_alike() + QStringList{QStringLiteral("acc\U0001F600"), QStringLiteral("ACCOU")};
     QTest::newRow("surrogate pairs among others") << QStringList{
         u"\U00010428x"_qs,      u"\U00010400x"_qs, u"\U00010400"_qs, u"\uffff"_qs,
         QString(QChar(0xd800)), u"a\U0001F600"_qs, u"A"_qs,          u"\U0001F600"_qs};
