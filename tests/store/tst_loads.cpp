@@ -343,8 +343,8 @@ void LoadsTest::find_compte_data() {
     QTest::newRow("case and leading spaces count")
         << QStringList{f50(QStringLiteral("Amy")), f50(QStringLiteral(" amy"))}
         << QStringLiteral("amy") << -1;
-    QTest::newRow("blank login") << QStringList{QStringLiteral(""), f50(QStringLiteral("amy"))} << QString()
-                                 << 0;
+    QTest::newRow("blank login") << QStringList{QStringLiteral(""), f50(QStringLiteral("amy"))}
+                                 << QString() << 0;
     QTest::newRow("a pair cut at the 50th unit")
         << QStringList{QStringLiteral("y").repeated(49) + QStringLiteral("\U0001F600")}
         << QStringLiteral("y").repeated(49) << 0;
