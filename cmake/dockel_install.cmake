@@ -26,9 +26,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 
 # The libraries the programs link come from dpkg-shlibdeps where it is there.
-# Qt loads its SQLite driver as a plugin, which no link shows, so that one is
+# Qt loads its database driver as a plugin, which no link shows, so that one is
 # always named; the two fonts are the ones the windows are drawn with.
 set(_dockel_plugins "libqt6sql6-sqlite")
+if(DOCKEL_DB_PROVIDER STREQUAL "QPSQL")
+  set(_dockel_plugins "libqt6sql6-psql")
+endif()
 find_program(DOCKEL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DOCKEL_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

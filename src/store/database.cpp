@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QUrl>
 #include <QVariant>
@@ -14,6 +15,15 @@ namespace store {
 db_settings& settings() {
     static db_settings current = build_settings();
     return current;
+}
+
+bool names_a_password(const QString& conninfo) {
+    // A keyword, or a parameter of a URI's query part.
+    static const QRegularExpression keyword(QStringLiteral("(^|[\\s?&])password\\s*="),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression uri(QStringLiteral("^postgres(ql)?://[^/@?]*:[^/@?]*@"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return conninfo.contains(keyword) || conninfo.contains(uri);
 }
 
 namespace sql {
@@ -31,7 +41,7 @@ const QString q_contact =
 
 namespace {
 
-const QString sqlite = QStringLiteral("QSQLITE");
+const QString& sqlite = sqlite_provider;
 
 QString unique_name() {
     static quint64 next = 0;
@@ -42,12 +52,22 @@ QString unique_name() {
 // file; the URI is percent-encoded so that '?', '#' and '%' in the path stay
 // part of the name. The journal mode is left at the file's own (rollback for
 // every file the tool makes), never switched to WAL.
-void configure(QSqlDatabase& db, const QString& provider, const QString& path, int busy_ms) {
-    if (provider == sqlite) {
+//
+// PostgreSQL: the connection string goes to libpq whole (Qt's driver appends its
+// connect options to what it builds from the empty host, name and user). Our
+// timeouts come first so that the same keywords in the configured string win:
+// libpq keeps the last value of a keyword.
+void configure(QSqlDatabase& db, const db_settings& s, const QString& path) {
+    if (s.provider == sqlite) {
         const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
         db.setDatabaseName(url.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
         db.setConnectOptions(
-            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busy_ms));
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(s.busy_timeout_ms));
+    } else if (s.provider == postgres_provider) {
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1 options='-c lock_timeout=%2' %3")
+                                 .arg(s.connect_timeout_s)
+                                 .arg(s.busy_timeout_ms)
+                                 .arg(path));
     } else {
         db.setDatabaseName(path);
     }
@@ -73,8 +93,11 @@ connection::connection() : name_(unique_name()) {
             message = db.lastError().text();
         else if (s.path.isEmpty())
             message = QStringLiteral("no database path is configured");
+        else if (s.provider == postgres_provider && names_a_password(s.path))
+            message = QStringLiteral("the connection string holds a password; use a password "
+                                     "file, peer or certificate authentication instead");
         else {
-            configure(db, s.provider, s.path, s.busy_timeout_ms);
+            configure(db, s, s.path);
             // The database's own message, after the file it is about.
             if (!db.open())
                 message = QStringLiteral("%1: %2").arg(s.path, db.lastError().text());
@@ -153,6 +176,45 @@ QStringList schema() {
     };
 }
 
+namespace {
+
+// The schema's statements on an open connection, in one transaction; the
+// database's message, or a null string.
+QString make_tables(QSqlDatabase& db) {
+    if (!db.transaction())
+        return db.lastError().text();
+    QString error;
+    for (const QString& statement : schema()) {
+        QSqlQuery q(db);
+        if (!q.exec(statement)) {
+            error = q.lastError().text();
+            break;
+        }
+    }
+    if (error.isNull() && !db.commit())
+        error = db.lastError().text();
+    if (!error.isNull())
+        db.rollback();
+    return error;
+}
+
+// Which of the four tables the database already holds, in its current schema.
+QStringList present_tables(QSqlDatabase& db) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QStringList found;
+    if (!q.prepare(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                                  "table_schema = current_schema() AND table_name IN "
+                                  "('compte', 'acceder', 'ftp', 'contact') ORDER BY table_name")) ||
+        !q.exec())
+        return {QStringLiteral("?")};
+    while (q.next())
+        found << q.value(0).toString();
+    return found;
+}
+
+} // namespace
+
 QString create_database(const QString& path) {
     {
         // NewOnly is open(O_CREAT | O_EXCL): an existing file is never touched.
@@ -165,24 +227,13 @@ QString create_database(const QString& path) {
     QString error;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(sqlite, name);
-        configure(db, sqlite, path, settings().busy_timeout_ms);
-        if (!db.isValid() || !db.open()) {
+        db_settings s = settings();
+        s.provider = sqlite;
+        configure(db, s, path);
+        if (!db.isValid() || !db.open())
             error = db.lastError().text();
-        } else if (!db.transaction()) {
-            error = db.lastError().text();
-        } else {
-            for (const QString& statement : schema()) {
-                QSqlQuery q(db);
-                if (!q.exec(statement)) {
-                    error = q.lastError().text();
-                    break;
-                }
-            }
-            if (error.isNull() && !db.commit())
-                error = db.lastError().text();
-            if (!error.isNull())
-                db.rollback();
-        }
+        else
+            error = make_tables(db);
     }
     give_up(name);
     if (!error.isNull()) {
@@ -191,6 +242,32 @@ QString create_database(const QString& path) {
                                : error;
     }
     return QString();
+}
+
+QString create_tables() {
+    const db_settings& s = settings();
+    if (s.provider == sqlite)
+        return create_database(s.path);
+    if (s.provider == postgres_provider && names_a_password(s.path))
+        return QStringLiteral("the connection string holds a password");
+    const QString name = unique_name();
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(s.provider, name);
+        configure(db, s, s.path);
+        if (!db.isValid() || !db.open()) {
+            error = QStringLiteral("%1: %2").arg(s.path, db.lastError().text());
+        } else if (const QStringList there = present_tables(db); !there.isEmpty()) {
+            error = QStringLiteral("%1: the database already has the tables %2")
+                        .arg(s.path, there.join(QStringLiteral(", ")));
+        } else {
+            error = make_tables(db);
+        }
+    }
+    give_up(name);
+    if (!error.isNull() && error.isEmpty())
+        return QStringLiteral("%1: the tables could not be created").arg(s.path);
+    return error;
 }
 
 } // namespace store

@@ -111,27 +111,36 @@ void LoadsTest::load_actif_data_order_and_counts_data() {
     const QStringList sites = test::strings({"alice>s1", "bob>sb", "alice>s2"});
     const QStringList contacts = test::strings({"alice>c1", "bob>cb"});
     QTest::newRow("no access right at all")
-        << test::strings({" Public", "alice"}) << test::strings({}) << sites << contacts << test::strings({}) << test::strings({}) << test::strings({});
-    QTest::newRow("one access right") << test::strings({" Public", "alice"}) << test::strings({"alice>bob"}) << sites
-                                      << contacts << test::strings({"bob"}) << test::strings({"s1", "s2"}) << test::strings({"c1"});
+        << test::strings({" Public", "alice"}) << test::strings({}) << sites << contacts
+        << test::strings({}) << test::strings({}) << test::strings({});
+    QTest::newRow("one access right")
+        << test::strings({" Public", "alice"}) << test::strings({"alice>bob"}) << sites << contacts
+        << test::strings({"bob"}) << test::strings({"s1", "s2"}) << test::strings({"c1"});
     QTest::newRow("two rights with the same loggin")
-        << test::strings({" Public", "alice"}) << test::strings({"alice>bob", "alice>carol"}) << sites << contacts
-        << test::strings({"bob", "carol"}) << test::strings({"s1", "s2", "s1", "s2"}) << test::strings({"c1", "c1"});
+        << test::strings({" Public", "alice"}) << test::strings({"alice>bob", "alice>carol"})
+        << sites << contacts << test::strings({"bob", "carol"})
+        << test::strings({"s1", "s2", "s1", "s2"}) << test::strings({"c1", "c1"});
     QTest::newRow("active accounts in their order")
-        << test::strings({" Public", "bob", "alice"}) << test::strings({"alice>x", "bob>y", " Public>z"})
-        << test::strings({"alice>s1", "bob>sb", " Public>sp"}) << contacts << test::strings({"z", "y", "x"})
-        << test::strings({"sp", "sb", "s1"}) << test::strings({"cb", "c1"});
+        << test::strings({" Public", "bob", "alice"})
+        << test::strings({"alice>x", "bob>y", " Public>z"})
+        << test::strings({"alice>s1", "bob>sb", " Public>sp"}) << contacts
+        << test::strings({"z", "y", "x"}) << test::strings({"sp", "sb", "s1"})
+        << test::strings({"cb", "c1"});
     QTest::newRow("an account without rights adds nothing")
-        << test::strings({" Public", "dave", "alice"}) << test::strings({"alice>bob"}) << sites << contacts << test::strings({"bob"})
-        << test::strings({"s1", "s2"}) << test::strings({"c1"});
+        << test::strings({" Public", "dave", "alice"}) << test::strings({"alice>bob"}) << sites
+        << contacts << test::strings({"bob"}) << test::strings({"s1", "s2"})
+        << test::strings({"c1"});
     QTest::newRow("sites follow loggin, not psd")
-        << test::strings({" Public", "alice"}) << test::strings({"alice>bob"}) << test::strings({"bob>sb"}) << test::strings({"bob>cb"})
-        << test::strings({"bob"}) << test::strings({}) << test::strings({});
+        << test::strings({" Public", "alice"}) << test::strings({"alice>bob"})
+        << test::strings({"bob>sb"}) << test::strings({"bob>cb"}) << test::strings({"bob"})
+        << test::strings({}) << test::strings({});
     QTest::newRow("unpadded rows are other logins")
         << test::strings({" Public", "alice"}) << test::strings({"=alice>bob", "alice>carol"})
-        << test::strings({"=alice>s0", "alice>s1"}) << test::strings({"=alice>c0"}) << test::strings({"carol"}) << test::strings({"s1"}) << test::strings({});
+        << test::strings({"=alice>s0", "alice>s1"}) << test::strings({"=alice>c0"})
+        << test::strings({"carol"}) << test::strings({"s1"}) << test::strings({});
     QTest::newRow("nobody but the public account")
-        << test::strings({" Public"}) << test::strings({"alice>bob"}) << sites << contacts << test::strings({}) << test::strings({}) << test::strings({});
+        << test::strings({" Public"}) << test::strings({"alice>bob"}) << sites << contacts
+        << test::strings({}) << test::strings({}) << test::strings({});
 }
 
 void LoadsTest::load_actif_data_order_and_counts() {
@@ -190,6 +199,8 @@ void LoadsTest::values_are_converted() {
     QFETCH(int, number);
     QFETCH(QVariant, flag);
     QFETCH(bool, loaded_flag);
+    if (test::on_postgres() && stored.typeId() == QMetaType::QString)
+        QSKIP("a PostgreSQL integer column holds only numbers");
     test::TempDb db;
     QCOMPARE(db.error(), QString());
     const QString alice = f50(QStringLiteral("alice"));

@@ -25,10 +25,11 @@ struct outcome {
     QString err;
 };
 
-// The built tool, its standard input a pipe (so the password is one line).
+// The built tool on the engine of the test, its standard input a pipe (so the
+// password is one line).
 outcome run_tool(const QStringList& args, const QByteArray& input = {}) {
     QProcess p;
-    p.start(tool, args);
+    p.start(tool, QStringList{QStringLiteral("--provider"), test::engine()} + args);
     p.write(input);
     p.closeWriteChannel();
     outcome o;
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void init() { store::reset_store(); }
 
     void init_makes_a_new_private_database();
+    void init_fills_an_empty_server_database();
     void add_account_stores_what_the_program_finds_data();
     void add_account_stores_what_the_program_finds();
     void add_account_refusals_data();
@@ -81,6 +83,8 @@ private Q_SLOTS:
 };
 
 void DockelDbTest::init_makes_a_new_private_database() {
+    if (test::on_postgres())
+        QSKIP("a file of SQLite's; the server's database has its own test");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bdd.db"));
     const outcome made = run_tool({QStringLiteral("--db"), path, QStringLiteral("init")});
@@ -107,6 +111,50 @@ void DockelDbTest::init_makes_a_new_private_database() {
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("absent"))));
 }
 
+void DockelDbTest::init_fills_an_empty_server_database() {
+    if (!test::on_postgres())
+        QSKIP("a server's database");
+    test::TempDb db(QStringLiteral("bdd.db"), test::TempDb::tables::none);
+    QCOMPARE(db.error(), QString());
+    const outcome made = run_tool({QStringLiteral("--db"), db.path(), QStringLiteral("init")});
+    QVERIFY2(made.status == 0, qPrintable(made.err));
+    const QString tables = QStringLiteral(
+        "SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' "
+        "ORDER BY table_name");
+    QStringList made_tables;
+    for (const QVariantList& r : db.rows(tables))
+        made_tables << r[0].toString();
+    QCOMPARE(made_tables, test::strings({"acceder", "compte", "contact", "ftp"}));
+    // Text columns are text, never char(n): trailing spaces stay and count.
+    const QList<QVariantList> types = db.rows(QStringLiteral(
+        "SELECT DISTINCT data_type FROM information_schema.columns WHERE table_schema = 'public' "
+        "AND column_name IN ('loggin', 'pwd', 'psd', 'nom', 'adress', 'cp')"));
+    QCOMPARE(types.size(), 1);
+    QCOMPARE(types[0][0].toString(), QStringLiteral("text"));
+    const outcome added = run_tool(
+        {QStringLiteral("--db"), db.path(), QStringLiteral("add-account"), QStringLiteral("alice")},
+        "s3cret\n");
+    QVERIFY2(added.status == 0, qPrintable(added.err));
+    store::load_comptes();
+    QCOMPARE(store::find_by_login_and_password(store::tab_compte, QStringLiteral("alice"),
+                                               QStringLiteral("s3cret")),
+             0);
+
+    // A database that has the tables, or only one of them, is refused as it is.
+    const QByteArray before = db.snapshot();
+    const outcome again = run_tool({QStringLiteral("--db"), db.path(), QStringLiteral("init")});
+    QCOMPARE(again.status, 1);
+    QVERIFY2(one_line(again.err) && again.err.contains(QStringLiteral("already has")),
+             qPrintable(again.err));
+    QCOMPARE(db.snapshot(), before);
+    test::TempDb partial(QStringLiteral("bdd.db"), test::TempDb::tables::none);
+    QCOMPARE(partial.exec(QStringLiteral("CREATE TABLE ftp (x text)")), QString());
+    const outcome one = run_tool({QStringLiteral("--db"), partial.path(), QStringLiteral("init")});
+    QCOMPARE(one.status, 1);
+    QVERIFY2(one.err.contains(QStringLiteral("already has the tables ftp")), qPrintable(one.err));
+    QCOMPARE(partial.count(QStringLiteral("compte")), -1); // nothing made beside it
+}
+
 void DockelDbTest::add_account_stores_what_the_program_finds_data() {
     QTest::addColumn<QString>("login");
     QTest::addColumn<QString>("password");
@@ -131,7 +179,7 @@ void DockelDbTest::add_account_stores_what_the_program_finds() {
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0][0].toString(), f50(login));
     QVERIFY(rows[0][1].toString().startsWith(QStringLiteral("$argon2id$")));
-    QVERIFY(!bytes(db.path()).contains(password.toUtf8()));
+    QVERIFY(!db.snapshot().contains(password.toUtf8()));
     QVERIFY(!o.out.contains(password) && !o.err.contains(password));
     // Log on finds it exactly as New User would have stored it.
     store::load_comptes();
@@ -159,7 +207,8 @@ void DockelDbTest::add_account_refusals_data() {
                                        << QStringLiteral("longer than 25") << 2;
     QTest::newRow("no password at all")
         << test::strings({"carol"}) << QByteArray() << QStringLiteral("no password") << 2;
-    QTest::newRow("no login") << test::strings({}) << QByteArray("pw\n") << QStringLiteral("needs LOGIN") << 2;
+    QTest::newRow("no login") << test::strings({}) << QByteArray("pw\n")
+                              << QStringLiteral("needs LOGIN") << 2;
     QTest::newRow("two logins") << test::strings({"carol", "dave"}) << QByteArray("pw\n")
                                 << QStringLiteral("unexpected argument 'dave'") << 2;
 }
@@ -172,13 +221,13 @@ void DockelDbTest::add_account_refusals() {
     test::TempDb db;
     QCOMPARE(db.error(), QString());
     db.add_compte(QStringLiteral("bob"), QStringLiteral("$argon2id$fake"));
-    const QByteArray before = bytes(db.path());
+    const QByteArray before = db.snapshot();
     const outcome o = run_tool(
         QStringList{QStringLiteral("--db"), db.path(), QStringLiteral("add-account")} + args,
         input);
     QCOMPARE(o.status, status);
     QVERIFY2(one_line(o.err) && o.err.contains(error), qPrintable(o.err));
-    QCOMPARE(bytes(db.path()), before);
+    QCOMPARE(db.snapshot(), before);
 }
 
 void DockelDbTest::add_account_on_a_terminal() {
@@ -192,8 +241,9 @@ void DockelDbTest::add_account_on_a_terminal() {
                          program = QFile::encodeName(tool);
         const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
         if (pid == 0) {
-            ::execl(program.constData(), "dockel-db", "--db", path.constData(), "add-account",
-                    name.constData(), static_cast<char*>(nullptr));
+            const QByteArray engine = test::engine().toLatin1();
+            ::execl(program.constData(), "dockel-db", "--provider", engine.constData(), "--db",
+                    path.constData(), "add-account", name.constData(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         QByteArray seen;
@@ -243,11 +293,11 @@ void DockelDbTest::rights_sites_and_contacts_reach_the_loads() {
     for (const QStringList& args :
          {test::strings({"add-access", "alice", "bob", "--ftp"}),
           test::strings({"add-access", "--contact", "alice", "carol"}),
-          test::strings({"add-site", "alice", "--log", "anon", "--adress", "ftp.example.org", "--mdp",
-             "site-pw", "--port", "21", "--nom", "Mirror"}),
+          test::strings({"add-site", "alice", "--log", "anon", "--adress", "ftp.example.org",
+                         "--mdp", "site-pw", "--port", "21", "--nom", "Mirror"}),
           test::strings({"add-site", "alice", "--nom=Bare"}),
-          test::strings({"add-contact", "alice", "--num", "-7", "--nom", "Doe", "--prenom", "Jane", "--adress",
-             "1 rue d'Ici", "--cp", "75001", "--ville", "Paris"}),
+          test::strings({"add-contact", "alice", "--num", "-7", "--nom", "Doe", "--prenom", "Jane",
+                         "--adress", "1 rue d'Ici", "--cp", "75001", "--ville", "Paris"}),
           test::strings({"add-access", "--", "-dash", "bob"})}) {
         const outcome o = run_tool(base + args);
         QVERIFY2(o.status == 0, qPrintable(args.join(u' ') + QStringLiteral(": ") + o.err));
@@ -292,19 +342,20 @@ void DockelDbTest::bad_input_changes_nothing_data() {
         << test::strings({"frobnicate"}) << QStringLiteral("unknown command 'frobnicate'");
     QTest::newRow("unknown short option")
         << test::strings({"-x", "list", "compte"}) << QStringLiteral("unknown option '-x'");
-    QTest::newRow("option before its command")
-        << test::strings({"--nom", "x", "add-site", "alice"}) << QStringLiteral("unknown option --nom");
+    QTest::newRow("option before its command") << test::strings({"--nom", "x", "add-site", "alice"})
+                                               << QStringLiteral("unknown option --nom");
     QTest::newRow("missing PSD") << test::strings({"add-access", "alice"})
                                  << QStringLiteral("needs LOGIN and PSD");
-    QTest::newRow("flag with a value")
-        << test::strings({"add-access", "alice", "bob", "--ftp=1"}) << QStringLiteral("--ftp takes no value");
+    QTest::newRow("flag with a value") << test::strings({"add-access", "alice", "bob", "--ftp=1"})
+                                       << QStringLiteral("--ftp takes no value");
     QTest::newRow("another command's option")
         << test::strings({"add-access", "alice", "bob", "--port", "1"})
         << QStringLiteral("unknown option --port for add-access");
     QTest::newRow("login too long")
         << QStringList{QStringLiteral("add-access"), l51, QStringLiteral("bob")}
         << QStringLiteral("LOGIN is longer than 50");
-    QTest::newRow("empty PSD") << test::strings({"add-access", "alice", ""}) << QStringLiteral("PSD is empty");
+    QTest::newRow("empty PSD") << test::strings({"add-access", "alice", ""})
+                               << QStringLiteral("PSD is empty");
     QTest::newRow("port beyond 16 bits") << test::strings({"add-site", "alice", "--port", "70000"})
                                          << QStringLiteral("--port must be a whole number");
     QTest::newRow("port not a number") << test::strings({"add-site", "alice", "--port=21a"})
@@ -315,12 +366,14 @@ void DockelDbTest::bad_input_changes_nothing_data() {
         << QStringLiteral("--adress is longer than 255");
     QTest::newRow("value missing")
         << test::strings({"add-site", "alice", "--nom"}) << QStringLiteral("--nom needs a value");
-    QTest::newRow("option twice") << test::strings({"add-site", "alice", "--log", "a", "--log", "b"})
+    QTest::newRow("option twice") << test::strings(
+                                         {"add-site", "alice", "--log", "a", "--log", "b"})
                                   << QStringLiteral("--log given twice");
     QTest::newRow("zip code too long") << test::strings({"add-contact", "alice", "--cp", "1234567"})
                                        << QStringLiteral("--cp is longer than 6");
-    QTest::newRow("number beyond 16 bits") << test::strings({"add-contact", "alice", "--num", "40000"})
-                                           << QStringLiteral("--num must be a whole number");
+    QTest::newRow("number beyond 16 bits")
+        << test::strings({"add-contact", "alice", "--num", "40000"})
+        << QStringLiteral("--num must be a whole number");
     QTest::newRow("unknown table")
         << test::strings({"list", "passwords"}) << QStringLiteral("unknown table 'passwords'");
     QTest::newRow("db twice") << test::strings({"--db", "other.db", "list", "compte"})
@@ -333,42 +386,67 @@ void DockelDbTest::bad_input_changes_nothing() {
     test::TempDb db;
     QCOMPARE(db.error(), QString());
     db.add_acces(QStringLiteral("alice"), QStringLiteral("bob"));
-    const QByteArray before = bytes(db.path());
+    const QByteArray before = db.snapshot();
     const outcome o = run_tool(QStringList{QStringLiteral("--db"), db.path()} + args);
     QCOMPARE(o.status, 2);
     QVERIFY2(one_line(o.err) && o.err.contains(error), qPrintable(o.err));
     QCOMPARE(o.out, QString());
-    QCOMPARE(bytes(db.path()), before);
+    QCOMPARE(db.snapshot(), before);
 }
 
 void DockelDbTest::database_failures_data() {
-    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("file");        // SQLite: a file; PostgreSQL: keywords
     QTest::addColumn<QByteArray>("contents"); // null: no file
     QTest::addColumn<QString>("error");
-    QTest::newRow("missing file") << QStringLiteral("absent.db") << QByteArray()
-                                  << QStringLiteral("unable to open database file");
-    QTest::newRow("not a database") << QStringLiteral("notes.txt") << QByteArray(4096, 'x')
-                                    << QStringLiteral("file is not a database");
+    QTest::addColumn<int>("status");
+    if (!test::on_postgres()) {
+        QTest::newRow("missing file") << QStringLiteral("absent.db") << QByteArray()
+                                      << QStringLiteral("unable to open database file") << 1;
+        QTest::newRow("not a database") << QStringLiteral("notes.txt") << QByteArray(4096, 'x')
+                                        << QStringLiteral("file is not a database") << 1;
+        return;
+    }
+    const QString server = test::pg_server();
+    QTest::newRow("server not reachable")
+        << QStringLiteral("host=/nonexistent/sock dbname=dockel") << QByteArray()
+        << QStringLiteral("No such file or directory") << 1;
+    QTest::newRow("no such database") << server + QStringLiteral(" dbname=absent") << QByteArray()
+                                      << QStringLiteral("database \"absent\" does not exist") << 1;
+    QTest::newRow("authentication refused")
+        << server + QStringLiteral(" user=dockel_pw dbname=postgres passfile=/nonexistent")
+        << QByteArray() << QStringLiteral("no password supplied") << 1;
+    QTest::newRow("a password in the string")
+        << server + QStringLiteral(" dbname=postgres password=x") << QByteArray()
+        << QStringLiteral("holds a password") << 2;
+    QTest::newRow("a password in a URI") << QStringLiteral("postgresql://dockel:x@db.office/dockel")
+                                         << QByteArray() << QStringLiteral("holds a password") << 2;
 }
 
 void DockelDbTest::database_failures() {
     QFETCH(QString, file);
     QFETCH(QByteArray, contents);
     QFETCH(QString, error);
+    QFETCH(int, status);
     QTemporaryDir dir;
-    const QString path = dir.filePath(file);
+    const QString path = test::on_postgres() ? file : dir.filePath(file);
     if (!contents.isNull()) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(contents);
     }
-    for (const QStringList& args : {test::strings({"add-access", "alice", "bob"}), test::strings({"list", "compte"})}) {
+    for (const QStringList& args : {test::strings({"add-access", "alice", "bob"}),
+                                    test::strings({"list", "compte"}), test::strings({"init"})}) {
+        if (!test::on_postgres() && args.first() == QLatin1String("init"))
+            continue; // a new file, not a failure
         const outcome o = run_tool(QStringList{QStringLiteral("--db"), path} + args);
-        QCOMPARE(o.status, 1);
-        QVERIFY2(one_line(o.err) && o.err.contains(error) && o.err.contains(path),
-                 qPrintable(o.err));
-        QCOMPARE(QFileInfo::exists(path), !contents.isNull()); // nothing created
-        QCOMPARE(bytes(path), contents);
+        QCOMPARE(o.status, status);
+        QVERIFY2(one_line(o.err) && o.err.contains(error), qPrintable(o.err));
+        if (status == 1)
+            QVERIFY2(o.err.contains(path), qPrintable(o.err));
+        if (!test::on_postgres()) {
+            QCOMPARE(QFileInfo::exists(path), !contents.isNull()); // nothing created
+            QCOMPARE(bytes(path), contents);
+        }
     }
 }
 
@@ -403,7 +481,8 @@ void DockelDbTest::list_never_shows_a_password() {
 }
 
 void DockelDbTest::help_documents_every_command() {
-    for (const QStringList& args : {test::strings({"--help"}), test::strings({"add-site", "--help"})}) {
+    for (const QStringList& args :
+         {test::strings({"--help"}), test::strings({"add-site", "--help"})}) {
         const outcome o = run_tool(args);
         QCOMPARE(o.status, 0);
         for (const char* word : {"init", "add-account LOGIN", "add-access LOGIN PSD", "--ftp",

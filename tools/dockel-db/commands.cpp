@@ -169,11 +169,18 @@ QString list(const request& r) {
     return out.join(u'\n');
 }
 
+// SQLite: a new file. PostgreSQL: the tables in a database the administrator
+// made (the tool never creates databases or roles on a server).
 QString init(const request&) {
     const QString path = store::settings().path;
-    if (const QString error = store::create_database(path); !error.isEmpty())
-        throw refused{QStringLiteral("cannot create the database: %1").arg(error)};
-    return QStringLiteral("created %1").arg(path);
+    if (store::settings().provider == store::sqlite_provider) {
+        if (const QString error = store::create_database(path); !error.isEmpty())
+            throw refused{QStringLiteral("cannot create the database: %1").arg(error)};
+        return QStringLiteral("created %1").arg(path);
+    }
+    if (const QString error = store::create_tables(); !error.isEmpty())
+        throw refused{QStringLiteral("cannot create the tables: %1").arg(error)};
+    return QStringLiteral("created the tables in %1").arg(path);
 }
 
 } // namespace
@@ -185,7 +192,9 @@ const QList<command_spec>& commands() {
          {},
          {},
          "init",
-         "create a new, empty database (mode 0600); an existing file is never touched"},
+         "create a new, empty database: for SQLite a new file (mode 0600), an existing file is "
+         "never touched; for PostgreSQL the tables and their indexes in an existing, empty "
+         "database, one that already has them is refused"},
         {"add-account",
          names({"LOGIN"}),
          {},

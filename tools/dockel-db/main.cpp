@@ -1,5 +1,6 @@
 // dockel-db: creates an account database and fills it the way the program reads
-// it. Works on the configured database unless --db names another.
+// it. Works on the configured database unless --db names another (and
+// --provider another engine).
 
 #include "commands.h"
 #include "store/database.h"
@@ -43,19 +44,23 @@ QString wrapped(const QString& text, int indent, int more) {
 
 QString help() {
     QString h = QStringLiteral(
-                    "Usage: dockel-db [--db PATH] COMMAND [ARGUMENTS]\n"
+                    "Usage: dockel-db [--provider QSQLITE|QPSQL] [--db PATH] COMMAND [ARGUMENTS]\n"
                     "\n"
                     "Creates and fills the account database of dockel. Logins are stored in their\n"
                     "50-character form and passwords only as Argon2id verifiers, exactly as the\n"
                     "program stores them, so that it finds every row written here.\n"
                     "\n"
                     "Options:\n"
-                    "  --db PATH   work on the database file PATH instead of the configured one\n"
-                    "              (%1)\n"
+                    "  --db PATH   work on another database than the configured one (%1):\n"
+                    "              for SQLite the path of its file, for PostgreSQL a libpq\n"
+                    "              connection string such as \"host=db.office dbname=dockel\"\n"
+                    "              (never with a password: libpq reads ~/.pgpass)\n"
+                    "  --provider QSQLITE|QPSQL\n"
+                    "              the engine of --db: SQLite or PostgreSQL (configured: %2)\n"
                     "  --help      show this help\n"
                     "\n"
                     "Commands:\n")
-                    .arg(store::build_settings().path);
+                    .arg(store::build_settings().path, store::build_settings().provider);
     for (const command_spec& c : commands())
         h += wrapped(QLatin1String(c.usage), 2, 6) + wrapped(QLatin1String(c.what), 8, 8);
     h += QStringLiteral(
@@ -71,7 +76,7 @@ struct parsed {
     bool help = false;
 };
 
-// Global options (--db, --help) go anywhere; a command's own options after it.
+// Global options (--db, --provider, --help) go anywhere; a command's own options after it.
 // An option's value is the next argument or follows '='; "--" ends the options.
 parsed parse(const QStringList& argv) {
     parsed p;
@@ -79,6 +84,7 @@ parsed parse(const QStringList& argv) {
     const command_spec* spec = nullptr;
     bool options_end = false;
     bool db_given = false;
+    bool provider_given = false;
     for (qsizetype k = 1; k < argv.size(); ++k) {
         const QString& a = argv.at(k);
         const bool is_option = !options_end && a.startsWith(u'-') && a.size() > 1;
@@ -121,6 +127,15 @@ parsed parse(const QStringList& argv) {
             if (path.isEmpty())
                 throw bad_input{QStringLiteral("--db needs a path")};
             store::settings().path = path;
+        } else if (name == QLatin1String("provider")) {
+            if (provider_given)
+                throw bad_input{QStringLiteral("--provider given twice")};
+            provider_given = true;
+            const QString provider = value();
+            if (provider != store::sqlite_provider && provider != store::postgres_provider)
+                throw bad_input{
+                    QStringLiteral("--provider must be QSQLITE or QPSQL, not '%1'").arg(provider)};
+            store::settings().provider = provider;
         } else if (spec && spec->flags.contains(name)) {
             if (eq >= 0)
                 throw bad_input{QStringLiteral("--%1 takes no value").arg(name)};
@@ -139,6 +154,10 @@ parsed parse(const QStringList& argv) {
     }
     if (p.help)
         return p;
+    if (store::settings().provider == store::postgres_provider &&
+        store::names_a_password(store::settings().path))
+        throw bad_input{QStringLiteral("the connection string holds a password; put it in the "
+                                       "password file ~/.pgpass instead")};
     if (!spec)
         throw bad_input{QStringLiteral("no command given (see dockel-db --help)")};
     if (r.args.size() < spec->args.size())
