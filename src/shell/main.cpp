@@ -2,6 +2,7 @@
 #include "toolkit/events.h"
 #include "toolkit/failure.h"
 #include "toolkit/program_font.h"
+#include "toolkit/window_system.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -9,6 +10,11 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // Without a display QApplication would abort with Qt's own words.
+    if (const QString problem = tk::graphical_session_problem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "dockel: %s\n", problem.toLocal8Bit().constData());
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dockel"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -10,6 +10,10 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
 namespace store {
 
 db_settings& settings() {
@@ -73,6 +77,70 @@ void configure(QSqlDatabase& db, const db_settings& s, const QString& path) {
     }
 }
 
+const QStringList table_names{QStringLiteral("compte"), QStringLiteral("acceder"),
+                              QStringLiteral("ftp"), QStringLiteral("contact")};
+
+// A path as it can be typed back into a shell.
+QString shell_word(const QString& path) {
+    static const QString plain = QStringLiteral("/._-+=:,@%");
+    for (const QChar c : path)
+        if (!c.isLetterOrNumber() && !plain.contains(c))
+            return u'\'' + QString(path).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+    return path;
+}
+
+// The database's own message, after the file it is about, and what to do next:
+// a missing file is made with the tool, a file out of reach is a matter of
+// access rights.
+QString open_failure(const db_settings& s, const QString& error) {
+    const QString text = QStringLiteral("%1: %2").arg(s.path, error);
+    struct stat st {};
+    if (s.provider != sqlite || ::stat(QFile::encodeName(s.path).constData(), &st) == 0)
+        return text;
+    const int why = errno;
+    if (why != ENOENT)
+        return QStringLiteral("%1 (%2)").arg(text, QString::fromLocal8Bit(std::strerror(why)));
+    const QString create = s.path == build_settings().path
+                               ? QStringLiteral("dockel-db init")
+                               : QStringLiteral("dockel-db --db %1 init").arg(shell_word(s.path));
+    const QString folder = QFileInfo(s.path).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("%1. The folder %2 does not exist: make it, then create the "
+                              "database with: %3")
+            .arg(text, folder, create);
+    return QStringLiteral("%1. There is no database there: create it with: %2").arg(text, create);
+}
+
+// A statement that cannot be prepared on a file without the program's tables
+// says so: the file is some other database, or none. SQLite says a table is
+// missing with SQLITE_ERROR (1) and a file is none with SQLITE_NOTADB (26); a
+// lock or a failing disk is not a question of tables.
+QString statement_failure(const QSqlDatabase& db, const QString& path, const QSqlError& error) {
+    const QString text = QStringLiteral("%1: %2").arg(path, error.text());
+    const QString code = error.nativeErrorCode();
+    if (db.driverName() == sqlite && code != QLatin1String("1") && code != QLatin1String("26"))
+        return text;
+    // PostgreSQL: only undefined_table is about the tables; a server gone or a
+    // statement cancelled is not.
+    if (db.driverName() != sqlite && code != QLatin1String("42P01"))
+        return text;
+    const QStringList present = db.tables();
+    QStringList missing;
+    for (const QString& t : table_names)
+        if (!present.contains(t))
+            missing << t;
+    if (missing.isEmpty())
+        return text;
+    const QString what =
+        db.driverName() == sqlite ? QStringLiteral("file") : QStringLiteral("database");
+    if (missing.size() == table_names.size())
+        return QStringLiteral("%1. The %2 is not a dockel database: it has none of the tables "
+                              "compte, acceder, ftp and contact")
+            .arg(text, what);
+    return QStringLiteral("%1. The %2 is not a complete dockel database: it has no table %3")
+        .arg(text, what, missing.join(QStringLiteral(", ")));
+}
+
 // Closes and forgets a connection; every handle on it must be gone first.
 void give_up(const QString& name) {
     {
@@ -84,7 +152,7 @@ void give_up(const QString& name) {
 
 } // namespace
 
-connection::connection() : name_(unique_name()) {
+connection::connection() : name_(unique_name()), path_(settings().path) {
     const db_settings& s = settings();
     QString message;
     {
@@ -98,9 +166,8 @@ connection::connection() : name_(unique_name()) {
                                      "file, peer or certificate authentication instead");
         else {
             configure(db, s, s.path);
-            // The database's own message, after the file it is about.
             if (!db.open())
-                message = QStringLiteral("%1: %2").arg(s.path, db.lastError().text());
+                message = open_failure(s, db.lastError().text());
         }
     }
     if (!message.isNull()) {
@@ -115,10 +182,11 @@ connection::~connection() {
 }
 
 QSqlQuery connection::prepare(const QString& statement) {
-    QSqlQuery query(QSqlDatabase::database(name_, false));
+    const QSqlDatabase db = QSqlDatabase::database(name_, false);
+    QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(statement))
-        tk::fail(query.lastError().text());
+        tk::fail(statement_failure(db, path_, query.lastError()));
     return query;
 }
 
@@ -126,14 +194,14 @@ void connection::run(QSqlQuery& query, const QVariantList& values) {
     for (qsizetype k = 0; k < values.size(); ++k)
         query.bindValue(static_cast<int>(k), values.at(k));
     if (!query.exec())
-        tk::fail(query.lastError().text());
+        tk::fail(QStringLiteral("%1: %2").arg(path_, query.lastError().text()));
 }
 
 bool connection::fetch(QSqlQuery& query) {
     if (query.next())
         return true;
     if (query.lastError().isValid())
-        tk::fail(query.lastError().text());
+        tk::fail(QStringLiteral("%1: %2").arg(path_, query.lastError().text()));
     return false;
 }
 

@@ -42,9 +42,10 @@ inline const QString sqlite_provider = QStringLiteral("QSQLITE");
 inline const QString postgres_provider = QStringLiteral("QPSQL");
 
 // One connection for one operation: opened by the constructor (a failure goes to
-// the failure handler), closed and removed by the destructor. SQLite files are
-// opened read-write without being created, with a rollback journal and a busy
-// timeout; PostgreSQL servers with a connect timeout and a lock timeout.
+// the failure handler; every failure names the database), closed and removed by
+// the destructor. SQLite files are opened read-write without being created,
+// with a rollback journal and a busy timeout; PostgreSQL servers with a connect
+// timeout and a lock timeout.
 class connection {
 public:
     connection();
@@ -64,6 +65,7 @@ public:
 
 private:
     QString name_;
+    QString path_; // named in every failure
 };
 
 // The three writes of the Login panel, each on a connection of its own. The

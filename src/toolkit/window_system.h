@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 namespace tk {
@@ -15,5 +17,10 @@ void flush_window_system();
 // no setting for it; on X11 the window's _NET_WM_STATE carries it. Elsewhere the
 // window kind (a tool window) is enough.
 void keep_off_taskbar(QWidget* window);
+
+// Why the program cannot show its windows here, or an empty string: on X11 (the
+// platform unless QT_QPA_PLATFORM names another) an X display must answer.
+// Asked before the application object exists, which would abort without one.
+QString graphical_session_problem();
 
 } // namespace tk

@@ -7,4 +7,9 @@ void flush_window_system() {}
 
 void keep_off_taskbar(QWidget*) {}
 
+// Without xcb the platform plugin reports its own failures.
+QString graphical_session_problem() {
+    return QString();
+}
+
 } // namespace tk

@@ -176,45 +176,65 @@ void DatabaseTest::failures_reach_the_handler_data() {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("message"); // part of SQLite's own text
+    QTest::addColumn<QString>("advice");  // what the message adds for a person; %1 the file
     const QString no_file = QStringLiteral("unable to open database file");
+    const QString create = QStringLiteral(
+        "%1: unable to open database file Error opening database. There is no database there: "
+        "create it with: dockel-db --db %1 init");
+    const QString none = QString();
+    const QString incomplete =
+        QStringLiteral("The file is not a complete dockel database: it has no table ");
     QTest::newRow("missing file, start-up")
-        << QStringLiteral("missing") << QStringLiteral("start_up") << no_file;
+        << QStringLiteral("missing") << QStringLiteral("start_up") << no_file << create;
     QTest::newRow("missing file, insert")
-        << QStringLiteral("missing") << QStringLiteral("insert") << no_file;
+        << QStringLiteral("missing") << QStringLiteral("insert") << no_file << create;
     QTest::newRow("missing folder")
-        << QStringLiteral("missing folder") << QStringLiteral("load_comptes") << no_file;
-    QTest::newRow("not a database") << QStringLiteral("garbage") << QStringLiteral("load_comptes")
-                                    << QStringLiteral("file is not a database");
+        << QStringLiteral("missing folder") << QStringLiteral("load_comptes") << no_file
+        << QStringLiteral("does not exist: make it, then create the database with: dockel-db "
+                          "--db %1 init");
+    QTest::newRow("not a database")
+        << QStringLiteral("garbage") << QStringLiteral("load_comptes")
+        << QStringLiteral("file is not a database")
+        << QStringLiteral("The file is not a dockel database: it has none of the tables compte, "
+                          "acceder, ftp and contact");
     QTest::newRow("no compte") << QStringLiteral("drop compte") << QStringLiteral("load_comptes")
-                               << QStringLiteral("no such table: compte");
-    QTest::newRow("no compte, write") << QStringLiteral("drop compte") << QStringLiteral("update")
-                                      << QStringLiteral("no such table: compte");
+                               << QStringLiteral("no such table: compte")
+                               << incomplete + QStringLiteral("compte");
+    QTest::newRow("no compte, write")
+        << QStringLiteral("drop compte") << QStringLiteral("update")
+        << QStringLiteral("no such table: compte") << incomplete + QStringLiteral("compte");
     QTest::newRow("no acceder") << QStringLiteral("drop acceder") << QStringLiteral("start_up")
-                                << QStringLiteral("no such table: acceder");
+                                << QStringLiteral("no such table: acceder")
+                                << incomplete + QStringLiteral("acceder");
     QTest::newRow("no ftp") << QStringLiteral("drop ftp") << QStringLiteral("start_up")
-                            << QStringLiteral("no such table: ftp");
+                            << QStringLiteral("no such table: ftp")
+                            << incomplete + QStringLiteral("ftp");
     QTest::newRow("no contact") << QStringLiteral("drop contact") << QStringLiteral("start_up")
-                                << QStringLiteral("no such table: contact");
+                                << QStringLiteral("no such table: contact")
+                                << incomplete + QStringLiteral("contact");
     const QString ro = QStringLiteral("attempt to write a readonly database");
     QTest::newRow("read-only, insert")
-        << QStringLiteral("read-only") << QStringLiteral("insert") << ro;
+        << QStringLiteral("read-only") << QStringLiteral("insert") << ro << none;
     QTest::newRow("read-only, delete")
-        << QStringLiteral("read-only") << QStringLiteral("delete") << ro;
+        << QStringLiteral("read-only") << QStringLiteral("delete") << ro << none;
     QTest::newRow("read-only, update")
-        << QStringLiteral("read-only") << QStringLiteral("update") << ro;
+        << QStringLiteral("read-only") << QStringLiteral("update") << ro << none;
     const QString busy = QStringLiteral("database is locked");
     QTest::newRow("locked, read") << QStringLiteral("locked") << QStringLiteral("load_comptes")
-                                  << busy;
+                                  << busy << none;
     QTest::newRow("locked, start-up")
-        << QStringLiteral("locked") << QStringLiteral("start_up") << busy;
-    QTest::newRow("locked, insert") << QStringLiteral("locked") << QStringLiteral("insert") << busy;
-    QTest::newRow("locked, delete") << QStringLiteral("locked") << QStringLiteral("delete") << busy;
+        << QStringLiteral("locked") << QStringLiteral("start_up") << busy << none;
+    QTest::newRow("locked, insert")
+        << QStringLiteral("locked") << QStringLiteral("insert") << busy << none;
+    QTest::newRow("locked, delete")
+        << QStringLiteral("locked") << QStringLiteral("delete") << busy << none;
 }
 
 void DatabaseTest::failures_reach_the_handler() {
     QFETCH(QString, setup);
     QFETCH(QString, operation);
     QFETCH(QString, message);
+    QFETCH(QString, advice);
     if (test::on_postgres())
         QSKIP("SQLite's files; the server's failures have their own test");
     test::TempDb db;
@@ -265,6 +285,17 @@ void DatabaseTest::failures_reach_the_handler() {
         seen = f.message;
     }
     QVERIFY2(seen.contains(message), qPrintable(seen));
+    // Every message starts with the file, named once; the advice, if any, ends it.
+    QVERIFY2(seen.startsWith(target + QStringLiteral(": ")) &&
+                 seen.count(target) == (advice.contains(QStringLiteral("%1")) ? 2 : 1),
+             qPrintable(seen));
+    if (advice.isEmpty())
+        QVERIFY2(!seen.contains(QStringLiteral("dockel database")) &&
+                     !seen.contains(QStringLiteral("dockel-db")),
+                 qPrintable(seen));
+    else
+        QVERIFY2(seen.endsWith(advice.contains(QStringLiteral("%1")) ? advice.arg(target) : advice),
+                 qPrintable(seen));
     QCOMPARE(QSqlDatabase::connectionNames(), connections);
     lock.reset();
     read_only.reset();

@@ -6,9 +6,11 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
@@ -68,6 +70,8 @@ private Q_SLOTS:
 
     void init_makes_a_new_private_database();
     void init_fills_an_empty_server_database();
+    void init_shares_with_a_group_data();
+    void init_shares_with_a_group();
     void add_account_stores_what_the_program_finds_data();
     void add_account_stores_what_the_program_finds();
     void add_account_refusals_data();
@@ -79,6 +83,7 @@ private Q_SLOTS:
     void database_failures_data();
     void database_failures();
     void list_never_shows_a_password();
+    void list_and_help_say_what_columns_hold();
     void help_documents_every_command();
 };
 
@@ -153,6 +158,56 @@ void DockelDbTest::init_fills_an_empty_server_database() {
     QCOMPARE(one.status, 1);
     QVERIFY2(one.err.contains(QStringLiteral("already has the tables ftp")), qPrintable(one.err));
     QCOMPARE(partial.count(QStringLiteral("compte")), -1); // nothing made beside it
+}
+
+void DockelDbTest::init_shares_with_a_group_data() {
+    QTest::addColumn<QString>("group"); // "(mine)": the tool's own group
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said"); // on standard output, or the error
+    QTest::newRow("own group") << QStringLiteral("(mine)") << 0
+                               << QStringLiteral(", readable and writable by the group ");
+    QTest::newRow("unknown group") << QStringLiteral("no-such-group-13") << 2
+                                   << QStringLiteral("there is no group 'no-such-group-13'");
+    QTest::newRow("empty name") << QString() << 2 << QStringLiteral("--group needs a group name");
+}
+
+void DockelDbTest::init_shares_with_a_group() {
+    QFETCH(QString, group);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    if (test::on_postgres())
+        QSKIP("a file of SQLite's");
+    const struct group* mine = ::getgrgid(::getegid());
+    QVERIFY(mine);
+    if (group == QLatin1String("(mine)"))
+        group = QString::fromLocal8Bit(mine->gr_name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bdd.db"));
+    // A folder the group cannot write to is pointed out, and one it can is not.
+    for (const mode_t folder : {mode_t(0700), mode_t(02770)}) {
+        QFile::remove(path);
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), folder), 0);
+        const outcome o = run_tool({QStringLiteral("--db"), path, QStringLiteral("init"),
+                                    QStringLiteral("--group=") + group});
+        QCOMPARE(o.status, status);
+        if (status != 0) {
+            QVERIFY2(one_line(o.err) && o.err.contains(said), qPrintable(o.err));
+            QVERIFY(!QFileInfo::exists(path));
+            return;
+        }
+        QCOMPARE(o.out, QStringLiteral("created ") + path + said + group + u'\n');
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0660));
+        QCOMPARE(st.st_gid, mine->gr_gid);
+        QCOMPARE(o.err.contains(QStringLiteral("cannot write in ") + dir.path()), folder == 0700);
+    }
+    // The shared file is a database the store reads.
+    const store::db_settings saved = store::settings();
+    store::settings().path = path;
+    store::load_comptes();
+    store::settings() = saved;
+    QCOMPARE(store::nb_compte(), 0);
 }
 
 void DockelDbTest::add_account_stores_what_the_program_finds_data() {
@@ -396,44 +451,66 @@ void DockelDbTest::bad_input_changes_nothing() {
 
 void DockelDbTest::database_failures_data() {
     QTest::addColumn<QString>("file");        // SQLite: a file; PostgreSQL: keywords
-    QTest::addColumn<QByteArray>("contents"); // null: no file
-    QTest::addColumn<QString>("error");
+    QTest::addColumn<QByteArray>("contents"); // null: no file; "sqlite": another database
+    QTest::addColumn<QString>("error");       // the database's own words
+    QTest::addColumn<QString>("advice");      // %1: the file
     QTest::addColumn<int>("status");
     if (!test::on_postgres()) {
-        QTest::newRow("missing file") << QStringLiteral("absent.db") << QByteArray()
-                                      << QStringLiteral("unable to open database file") << 1;
-        QTest::newRow("not a database") << QStringLiteral("notes.txt") << QByteArray(4096, 'x')
-                                        << QStringLiteral("file is not a database") << 1;
+        QTest::newRow("missing file")
+            << QStringLiteral("absent.db") << QByteArray()
+            << QStringLiteral("unable to open database file")
+            << QStringLiteral("There is no database there: create it with: dockel-db --db %1 init")
+            << 1;
+        QTest::newRow("not a database")
+            << QStringLiteral("notes.txt") << QByteArray(4096, 'x')
+            << QStringLiteral("file is not a database")
+            << QStringLiteral("The file is not a dockel database: it has none of the tables "
+                              "compte, acceder, ftp and contact")
+            << 1;
+        QTest::newRow("another database")
+            << QStringLiteral("other.db") << QByteArray("sqlite") << QStringLiteral("no such table")
+            << QStringLiteral("The file is not a dockel database: it has none of the tables "
+                              "compte, acceder, ftp and contact")
+            << 1;
         return;
     }
     const QString server = test::pg_server();
     QTest::newRow("server not reachable")
         << QStringLiteral("host=/nonexistent/sock dbname=dockel") << QByteArray()
-        << QStringLiteral("No such file or directory") << 1;
-    QTest::newRow("no such database") << server + QStringLiteral(" dbname=absent") << QByteArray()
-                                      << QStringLiteral("database \"absent\" does not exist") << 1;
+        << QStringLiteral("No such file or directory") << QString() << 1;
+    QTest::newRow("no such database")
+        << server + QStringLiteral(" dbname=absent") << QByteArray()
+        << QStringLiteral("database \"absent\" does not exist") << QString() << 1;
     QTest::newRow("authentication refused")
         << server + QStringLiteral(" user=dockel_pw dbname=postgres passfile=/nonexistent")
-        << QByteArray() << QStringLiteral("no password supplied") << 1;
+        << QByteArray() << QStringLiteral("no password supplied") << QString() << 1;
     QTest::newRow("a password in the string")
         << server + QStringLiteral(" dbname=postgres password=x") << QByteArray()
-        << QStringLiteral("holds a password") << 2;
-    QTest::newRow("a password in a URI") << QStringLiteral("postgresql://dockel:x@db.office/dockel")
-                                         << QByteArray() << QStringLiteral("holds a password") << 2;
+        << QStringLiteral("holds a password") << QString() << 2;
+    QTest::newRow("a password in a URI")
+        << QStringLiteral("postgresql://dockel:x@db.office/dockel") << QByteArray()
+        << QStringLiteral("holds a password") << QString() << 2;
 }
 
 void DockelDbTest::database_failures() {
     QFETCH(QString, file);
     QFETCH(QByteArray, contents);
     QFETCH(QString, error);
+    QFETCH(QString, advice);
     QFETCH(int, status);
     QTemporaryDir dir;
     const QString path = test::on_postgres() ? file : dir.filePath(file);
-    if (!contents.isNull()) {
+    if (contents == "sqlite") {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {path, QStringLiteral("CREATE TABLE notes (t TEXT)")});
+        QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
+        contents = bytes(path);
+    } else if (!contents.isNull()) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(contents);
     }
+    const QString hint = advice.contains(QStringLiteral("%1")) ? advice.arg(path) : advice;
     for (const QStringList& args : {test::strings({"add-access", "alice", "bob"}),
                                     test::strings({"list", "compte"}), test::strings({"init"})}) {
         if (!test::on_postgres() && args.first() == QLatin1String("init"))
@@ -441,8 +518,13 @@ void DockelDbTest::database_failures() {
         const outcome o = run_tool(QStringList{QStringLiteral("--db"), path} + args);
         QCOMPARE(o.status, status);
         QVERIFY2(one_line(o.err) && o.err.contains(error), qPrintable(o.err));
-        if (status == 1)
-            QVERIFY2(o.err.contains(path), qPrintable(o.err));
+        if (status == 1 && args.first() != QLatin1String("init")) {
+            // The database first, once; its words; what to do about it.
+            QVERIFY2(o.err.startsWith(QStringLiteral("dockel-db: ") + path + u':') &&
+                         o.err.endsWith(hint + u'\n') &&
+                         o.err.count(path) == 1 + int(advice.contains(QStringLiteral("%1"))),
+                     qPrintable(o.err));
+        }
         if (!test::on_postgres()) {
             QCOMPARE(QFileInfo::exists(path), !contents.isNull()); // nothing created
             QCOMPARE(bytes(path), contents);
@@ -480,14 +562,39 @@ void DockelDbTest::list_never_shows_a_password() {
                                                "alice\t3\tDoe\tJane\t\t75001\tParis\n"));
 }
 
+void DockelDbTest::list_and_help_say_what_columns_hold() {
+    test::TempDb db;
+    QCOMPARE(db.error(), QString());
+    const outcome help = run_tool({QStringLiteral("--help")});
+    QCOMPARE(help.status, 0);
+    for (const char* table : {"compte", "acceder", "ftp", "contact"}) {
+        const outcome o = run_tool(
+            {QStringLiteral("--db"), db.path(), QStringLiteral("list"), QLatin1String(table)});
+        QCOMPARE(o.status, 0);
+        // The rows stay plain: the empty table is its line of column names alone.
+        QCOMPARE(o.out.count(u'\n'), 1);
+        const QStringList columns = o.out.trimmed().split(u'\t');
+        // Each column on a line of its own with words after its name, on standard
+        // error and in the help alike.
+        for (const QString& text : {o.err, help.out}) {
+            QVERIFY2(text.contains(QLatin1String(table) + QStringLiteral(": ")), table);
+            for (const QString& c : columns) {
+                const QRegularExpression line(QStringLiteral("\n  %1 +\\w+ \\w+").arg(c));
+                QVERIFY2(text.contains(line), qPrintable(QLatin1String(table) + u' ' + c));
+            }
+        }
+    }
+    QVERIFY(help.out.contains(QStringLiteral("psd         the login the right names")));
+}
+
 void DockelDbTest::help_documents_every_command() {
     for (const QStringList& args :
          {test::strings({"--help"}), test::strings({"add-site", "--help"})}) {
         const outcome o = run_tool(args);
         QCOMPARE(o.status, 0);
         for (const char* word : {"init", "add-account LOGIN", "add-access LOGIN PSD", "--ftp",
-                                 "--contact", "add-site LOGIN", "--port", "add-contact LOGIN",
-                                 "--ville", "list TABLE", "--db PATH"})
+                                 "--contact", "--group", "add-site LOGIN", "--port",
+                                 "add-contact LOGIN", "--ville", "list TABLE", "--db PATH"})
             QVERIFY2(o.out.contains(QLatin1String(word)), word);
     }
 }

@@ -1,14 +1,19 @@
 #include "commands.h"
 
+#include "columns.h"
 #include "secret_input.h"
+#include "shared_file.h"
 #include "store/database.h"
 #include "store/fixed_text.h"
 #include "store/loads.h"
 #include "store/passwords.h"
 #include "store/tables.h"
 
+#include <QFile>
 #include <QSqlRecord>
 #include <QVariant>
+
+#include <cstdio>
 
 namespace dockel_db {
 namespace {
@@ -135,19 +140,13 @@ QString masked(const QString& column, const QVariant& v) {
 }
 
 QString list(const request& r) {
-    static const QMap<QString, QStringList> tables{
-        {QStringLiteral("compte"), names({"loggin", "pwd"})},
-        {QStringLiteral("acceder"), names({"loggin", "psd", "ftpa", "contacta"})},
-        {QStringLiteral("ftp"), names({"loggin", "log", "adress", "mdp", "port", "nom"})},
-        {QStringLiteral("contact"),
-         names({"loggin", "num", "nom", "prenom", "adress", "cp", "ville"})},
-    };
-    const QString table = r.args.at(0);
-    if (!tables.contains(table))
-        throw bad_input{
-            QStringLiteral("unknown table '%1' (compte, acceder, ftp or contact)").arg(table)};
-    const QStringList columns = tables.value(table);
-    // Table and column names come from the fixed list above, never from input.
+    const table_doc* doc = find_table(r.args.at(0));
+    if (!doc)
+        throw bad_input{QStringLiteral("unknown table '%1' (compte, acceder, ftp or contact)")
+                            .arg(r.args.at(0))};
+    const QString table = QLatin1String(doc->name);
+    const QStringList columns = column_names(*doc);
+    // Table and column names come from the fixed list of tables, never from input.
     store::connection c;
     QSqlQuery q = c.prepare(
         QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table));
@@ -166,21 +165,37 @@ QString list(const request& r) {
         out << row.join(u'\t');
     }
     q.finish();
+    // What the columns hold goes to standard error, so that the rows on standard
+    // output stay plain tab-separated text for other programs.
+    std::fprintf(stderr, "%s\n", legend(*doc).toLocal8Bit().constData());
     return out.join(u'\n');
 }
 
 // SQLite: a new file. PostgreSQL: the tables in a database the administrator
 // made (the tool never creates databases or roles on a server).
-QString init(const request&) {
+QString init(const request& r) {
     const QString path = store::settings().path;
-    if (store::settings().provider == store::sqlite_provider) {
-        if (const QString error = store::create_database(path); !error.isEmpty())
-            throw refused{QStringLiteral("cannot create the database: %1").arg(error)};
-        return QStringLiteral("created %1").arg(path);
+    const QString group = r.values.value(QStringLiteral("group"));
+    const bool shared = r.values.contains(QStringLiteral("group"));
+    if (store::settings().provider != store::sqlite_provider) {
+        if (shared)
+            throw bad_input{QStringLiteral("--group is for SQLite files; on PostgreSQL give the "
+                                           "role access with GRANT")};
+        if (const QString error = store::create_tables(); !error.isEmpty())
+            throw refused{QStringLiteral("cannot create the tables: %1").arg(error)};
+        return QStringLiteral("created the tables in %1").arg(path);
     }
-    if (const QString error = store::create_tables(); !error.isEmpty())
-        throw refused{QStringLiteral("cannot create the tables: %1").arg(error)};
-    return QStringLiteral("created the tables in %1").arg(path);
+    const gid_t gid = shared ? group_id(group) : 0; // checked before anything is made
+    if (const QString error = store::create_database(path); !error.isEmpty())
+        throw refused{QStringLiteral("cannot create the database: %1").arg(error)};
+    if (!shared)
+        return QStringLiteral("created %1").arg(path);
+    if (const QString error = share_with_group(path, gid); !error.isEmpty()) {
+        QFile::remove(path); // just made, and of no use to the group
+        throw refused{QStringLiteral("cannot give %1 to the group %2: %3").arg(path, group, error)};
+    }
+    warn_about_folder(path, group, gid);
+    return QStringLiteral("created %1, readable and writable by the group %2").arg(path, group);
 }
 
 } // namespace
@@ -189,12 +204,13 @@ const QList<command_spec>& commands() {
     static const QList<command_spec> all{
         {"init",
          {},
+         names({"group"}),
          {},
-         {},
-         "init",
-         "create a new, empty database: for SQLite a new file (mode 0600), an existing file is "
-         "never touched; for PostgreSQL the tables and their indexes in an existing, empty "
-         "database, one that already has them is refused"},
+         "init [--group NAME]",
+         "create a new, empty database. SQLite: a new file, readable and writable by its owner "
+         "alone (mode 0600), or with --group NAME also by the members of the group NAME (mode "
+         "0660, owned by that group); an existing file is never touched. PostgreSQL: the tables "
+         "and their indexes in an existing, empty database; one that already has them is refused"},
         {"add-account",
          names({"LOGIN"}),
          {},
@@ -230,7 +246,8 @@ const QList<command_spec>& commands() {
          {},
          {},
          "list TABLE",
-         "print the rows of compte, acceder, ftp or contact, tab-separated, without the padding; "
+         "print the rows of compte, acceder, ftp or contact, tab-separated under a line of the "
+         "column names, without the padding, and on standard error what each column holds; "
          "passwords are never shown: pwd tells what kind of value it holds, mdp only whether it is "
          "set"},
     };

@@ -2,6 +2,7 @@
 // it. Works on the configured database unless --db names another (and
 // --provider another engine).
 
+#include "columns.h"
 #include "commands.h"
 #include "store/database.h"
 #include "toolkit/failure.h"
@@ -27,21 +28,6 @@ void print_line(std::FILE* to, const QString& text) {
     std::exit(status);
 }
 
-// Words of `text` in lines of at most 78 columns: the first after `indent`
-// spaces, the others after `more`.
-QString wrapped(const QString& text, int indent, int more) {
-    QString out, line;
-    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
-        if (!line.isEmpty() && indent + line.size() + 1 + word.size() > 78) {
-            out += QString(indent, u' ') + line + u'\n';
-            line.clear();
-            indent = more;
-        }
-        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
-    }
-    return out + QString(indent, u' ') + line + u'\n';
-}
-
 QString help() {
     QString h = QStringLiteral(
                     "Usage: dockel-db [--provider QSQLITE|QPSQL] [--db PATH] COMMAND [ARGUMENTS]\n"
@@ -63,6 +49,9 @@ QString help() {
                     .arg(store::build_settings().path, store::build_settings().provider);
     for (const command_spec& c : commands())
         h += wrapped(QLatin1String(c.usage), 2, 6) + wrapped(QLatin1String(c.what), 8, 8);
+    h += QStringLiteral("\nTables and what their columns hold (list prints these names):\n");
+    for (const table_doc& t : tables())
+        h += QStringLiteral("\n") + legend(t);
     h += QStringLiteral(
         "\n"
         "An option's value is given as --name VALUE or --name=VALUE. Bad input is refused\n"
@@ -173,10 +162,8 @@ parsed parse(const QStringList& argv) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    // The database's own message, after the file it is about.
-    tk::set_failure_handler([](const QString& message) {
-        error_exit(store::settings().path + QStringLiteral(": ") + message, 1);
-    });
+    // The store's messages name the file they are about.
+    tk::set_failure_handler([](const QString& message) { error_exit(message, 1); });
     try {
         const parsed p = parse(QCoreApplication::arguments());
         if (p.help) {
