@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A PostgreSQL server of the test run's own, in a folder of the build:
 #   pg_server.sh start DIR   initdb in DIR/data, listens only on the Unix socket
-#                            DIR/sock (no TCP), writes DIR/conninfo
+#                            DIR/sock (no TCP), writes DIR/conninfo; settings
+#                            in DOCKEL_PG_OPTIONS ("-c name=value ...") are added
 #   pg_server.sh stop DIR    stops it and removes DIR
 # PostgreSQL refuses to run as root: then the server runs as the postgres user,
 # which owns DIR. Local connections are trusted, except the role dockel_pw, which
@@ -63,7 +64,7 @@ EOF
   if ! as_owner "$bin/pg_ctl" -D "$(srv)/data" -l "$(srv)/server.log" -w -t 60 \
       -o "-c listen_addresses='' -c unix_socket_directories='$(srv)/sock' -p $port \
           -c fsync=off -c synchronous_commit=off -c full_page_writes=off \
-          -c max_connections=200" start >/dev/null; then
+          -c max_connections=200 ${DOCKEL_PG_OPTIONS:-}" start >/dev/null; then
     cat "$dir/server.log" >&2
     exit 1
   fi
