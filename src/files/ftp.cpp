@@ -37,7 +37,12 @@ Ftp& ftp() {
 QString folder_caption(const QString& cur_path) {
     if (cur_path.size() <= 35)
         return QStringLiteral("Files->") + cur_path;
-    return QStringLiteral("Files->...") + cur_path.right(32);
+    // Half a surrogate pair cannot be shown: a cut that would begin inside a
+    // pair begins after it, as a fixed-width field stops before one.
+    qsizetype from = cur_path.size() - 32;
+    if (cur_path.at(from).isLowSurrogate() && cur_path.at(from - 1).isHighSurrogate())
+        ++from;
+    return QStringLiteral("Files->...") + cur_path.mid(from);
 }
 
 void Ftp::build(QWidget* w) {

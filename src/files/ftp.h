@@ -50,7 +50,8 @@ private:
 Ftp& ftp();
 
 // The caption of Frame1 for a folder: the whole path up to 35 characters, else
-// "..." and its last 32 characters.
+// "..." and its last 32 characters (31 when the 32nd from the end is the second
+// half of a surrogate pair).
 QString folder_caption(const QString& cur_path);
 
 } // namespace files

@@ -72,9 +72,16 @@ std::optional<QString> decode(const char* name, size_t length) {
 bool append_part(QByteArray& out, QStringView part) {
     out.append('/');
     bool ascii = true;
-    for (QChar c : part) {
+    for (qsizetype k = 0; k < part.size(); ++k) {
+        const QChar c = part.at(k);
         const char16_t u = c.unicode();
         if (u == u'/' || u == 0)
+            return false;
+        // An unpaired surrogate has no UTF-8 form. Checked here rather than by
+        // decoding the bytes again, which would drop a leading U+FEFF.
+        if (c.isHighSurrogate() && (k + 1 == part.size() || !part.at(k + 1).isLowSurrogate()))
+            return false;
+        if (c.isLowSurrogate() && (k == 0 || !part.at(k - 1).isHighSurrogate()))
             return false;
         ascii = ascii && u < 0x80;
     }
@@ -83,10 +90,7 @@ bool append_part(QByteArray& out, QStringView part) {
             out.append(static_cast<char>(c.unicode()));
         return true;
     }
-    const QByteArray bytes = part.toUtf8();
-    if (QString::fromUtf8(bytes) != part) // an unpaired surrogate
-        return false;
-    out.append(bytes);
+    out.append(part.toUtf8());
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    tk::report_file_size_limit();
     // Without a display QApplication would abort with Qt's own words.
     if (const QString problem = tk::graphical_session_problem(); !problem.isEmpty()) {
         std::fprintf(stderr, "dockel: %s\n", problem.toLocal8Bit().constData());

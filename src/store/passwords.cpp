@@ -31,7 +31,76 @@ void wipe(QByteArray& bytes) {
         sodium_memzero(bytes.data(), static_cast<size_t>(bytes.size()));
 }
 
+// The costs hash_password uses, in the units of the stored string (KiB, passes).
+constexpr quint64 own_memory_kib = crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024;
+constexpr quint64 own_time = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr quint64 max_memory_kib = 1024 * 1024; // 1 GiB
+constexpr quint64 max_time = 16 * own_time;
+constexpr quint64 max_work = 16 * own_memory_kib * own_time;
+
+// Reads `key=N` at `at`: a decimal number without sign or leading zero.
+bool read_number(QStringView s, qsizetype& at, QStringView key, quint64& out) {
+    if (!s.mid(at).startsWith(key))
+        return false;
+    at += key.size();
+    const qsizetype start = at;
+    out = 0;
+    while (at < s.size() && s.at(at) >= u'0' && s.at(at) <= u'9') {
+        if (at - start >= 10)
+            return false; // far beyond any limit; keeps `out` from overflowing
+        out = out * 10 + (s.at(at).unicode() - u'0');
+        ++at;
+    }
+    const qsizetype digits = at - start;
+    return digits > 0 && !(digits > 1 && s.at(start) == u'0');
+}
+
+bool read_char(QStringView s, qsizetype& at, char16_t c) {
+    if (at >= s.size() || s.at(at) != c)
+        return false;
+    ++at;
+    return true;
+}
+
+// `count` characters of unpadded base64, then the end or a '$'.
+bool read_base64(QStringView s, qsizetype& at, qsizetype count) {
+    for (qsizetype k = 0; k < count; ++k, ++at) {
+        if (at >= s.size())
+            return false;
+        const char16_t c = s.at(at).unicode();
+        const bool ok = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                        (c >= u'0' && c <= u'9') || c == u'+' || c == u'/';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool plausible_verifier(QStringView s) {
+    // $argon2id$v=19$m=65536,t=2,p=1$<16-byte salt>$<32-byte hash>
+    static constexpr qsizetype salt_chars = (crypto_pwhash_SALTBYTES * 4 + 2) / 3;
+    static constexpr qsizetype hash_chars = (32 * 4 + 2) / 3;
+    const QStringView head = u"$argon2id$";
+    if (!s.startsWith(head))
+        return false;
+    qsizetype at = head.size();
+    quint64 version = 0, memory = 0, time = 0, lanes = 0;
+    if (!read_number(s, at, u"v=", version) || version != 19 || !read_char(s, at, u'$') ||
+        !read_number(s, at, u"m=", memory) || !read_char(s, at, u',') ||
+        !read_number(s, at, u"t=", time) || !read_char(s, at, u',') ||
+        !read_number(s, at, u"p=", lanes) || !read_char(s, at, u'$'))
+        return false;
+    // Argon2 needs at least 8 KiB a lane; this program writes one lane.
+    if (lanes != 1 || memory < 8 || memory > max_memory_kib || time < 1 || time > max_time ||
+        memory * time > max_work)
+        return false;
+    if (!read_base64(s, at, salt_chars) || !read_char(s, at, u'$') ||
+        !read_base64(s, at, hash_chars))
+        return false;
+    return at == s.size();
+}
 
 QString hash_password(const QString& password) {
     ensure_sodium();
@@ -47,13 +116,11 @@ QString hash_password(const QString& password) {
 }
 
 bool verify_password(const QString& verifier, const QString& password) {
-    // A verifier is ASCII and shorter than crypto_pwhash_STRBYTES; anything else
-    // (the public pseudo-account's empty pwd among them) accepts nothing.
-    if (verifier.isEmpty() || verifier.size() >= static_cast<qsizetype>(crypto_pwhash_STRBYTES))
+    // Anyone who can write the file can write a verifier: one that asks for
+    // hours of work, or that no version of this program wrote (the public
+    // pseudo-account's empty pwd among them), accepts nothing.
+    if (!plausible_verifier(verifier))
         return false;
-    for (QChar c : verifier)
-        if (c.unicode() == 0 || c.unicode() > 0x7f)
-            return false;
     ensure_sodium();
     const QByteArray stored = verifier.toLatin1();
     QByteArray bytes = fixed_utf8(password);

@@ -1,11 +1,82 @@
 #include "toolkit/controls.h"
 
+#include "toolkit/plain_text.h"
 #include "toolkit/screen.h"
 
 #include <QMimeData>
+#include <QPainter>
 #include <QShortcut>
+#include <QStyleOptionGroupBox>
+#include <QStyledItemDelegate>
+#include <QValidator>
 
 namespace tk {
+namespace {
+
+// A label that draws outside text visibly; texts without anything to show
+// differently are drawn by QLabel itself.
+class Label : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        const QString shown = visible_text(text());
+        if (shown == text()) {
+            QLabel::paintEvent(e);
+            return;
+        }
+        QPainter p(this);
+        drawFrame(&p);
+        int flags = static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment()));
+        if (wordWrap())
+            flags |= Qt::TextWordWrap;
+        style()->drawItemText(&p, contentsRect(), flags, palette(), isEnabled(), shown,
+                              foregroundRole());
+    }
+};
+
+class Frame : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void initStyleOption(QStyleOptionGroupBox* option) const override {
+        QGroupBox::initStyleOption(option);
+        option->text = visible_text(option->text);
+    }
+};
+
+// Rows are drawn visibly; the model keeps each row's own text.
+class VisibleRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // From the row itself: the delegate's own display text has already
+        // turned a line feed into a line separator.
+        if (option->features & QStyleOptionViewItem::HasDisplay)
+            option->text = visible_text(index.data(Qt::DisplayRole).toString());
+    }
+};
+
+// Keeps a box free of control characters, wherever the text comes from.
+class NoControls : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        if (!holds_control_characters(input))
+            return Acceptable;
+        const QString before = without_control_characters(QStringView(input).left(pos));
+        input = without_control_characters(input);
+        pos = static_cast<int>(before.size());
+        return Acceptable;
+    }
+};
+
+} // namespace
 
 void place(QWidget* w, twips_rect r) {
     w->setGeometry(to_px(r.left), to_px(r.top), to_px(r.width), to_px(r.height));
@@ -40,7 +111,8 @@ void set_default_button(QWidget* window, QPushButton* b) {
 }
 
 QLabel* label(QWidget* parent, const QString& name, const QString& text, twips_rect r) {
-    auto* l = made(new QLabel(text, parent), name, r);
+    auto* l = made(new Label(text, parent), name, r);
+    l->setTextFormat(Qt::PlainText); // a login "<b>x" is six characters, not bold
     l->setAutoFillBackground(false);
     return l;
 }
@@ -64,6 +136,7 @@ void set_label_font(QLabel* l, const QString& family, double point_size, bool bo
 QLineEdit* text_box(QWidget* parent, const QString& name, const QString& text, twips_rect r,
                     bool password) {
     auto* e = made(new QLineEdit(text, parent), name, r);
+    e->setValidator(new NoControls(e));
     if (password) {
         // Password mode refuses copy, cut and drag; the character is fixed to "*".
         e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
@@ -83,7 +156,7 @@ QPlainTextEdit* multi_line_box(QWidget* parent, const QString& name, const QStri
 }
 
 QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, twips_rect r) {
-    auto* f = made(new QGroupBox(caption, parent), name, r);
+    auto* f = made(new Frame(caption, parent), name, r);
     // The frame's line runs through the caption's middle, as the layouts expect,
     // not below it where the style would draw it across the first controls.
     f->setStyleSheet(QStringLiteral(
@@ -105,6 +178,7 @@ QMimeData* ListBox::mimeData(const QList<QListWidgetItem*>& items) const {
 
 ListBox* list(QWidget* parent, const QString& name, twips_rect r, list_options o) {
     auto* l = made(new ListBox(parent), name, r);
+    l->setItemDelegate(new VisibleRows(l));
     l->setSortingEnabled(o.sorted);
     l->setSelectionMode(o.extended_selection ? QAbstractItemView::ExtendedSelection
                                              : QAbstractItemView::SingleSelection);
@@ -147,7 +221,9 @@ public:
 
 } // namespace
 
-void add_row(QListWidget* l, const QString& row) { l->addItem(new Row(row)); }
+void add_row(QListWidget* l, const QString& row) {
+    l->addItem(new Row(row));
+}
 
 void add_rows(QListWidget* l, const QStringList& rows) {
     // A sorted list would place each row as it comes; sorting once is the same

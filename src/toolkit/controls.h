@@ -30,13 +30,18 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text, t
 // Enter pressed anywhere in the window presses this button.
 void set_default_button(QWidget* window, QPushButton* b);
 
+// Labels, frame captions and list rows show text from outside the program (a
+// login, a file name): they draw its control characters, direction controls and
+// invisible marks as visible symbols (tk::visible_text) and never as rich text.
+// This is drawing only: text(), title() and a row's text stay the values set.
 QLabel* label(QWidget* parent, const QString& name, const QString& text, twips_rect r);
 // The status label's look: right-aligned, transparent, in a named font (the nearest
 // installed one when it is missing).
 void set_label_font(QLabel* l, const QString& family, double point_size, bool bold);
 
 // A one-line text box; a password box shows every character as "*" and never
-// copies its text out.
+// copies its text out. Control characters and unpaired surrogate halves typed or
+// pasted into a box are dropped, as a one-line box drops line breaks.
 QLineEdit* text_box(QWidget* parent, const QString& name, const QString& text, twips_rect r,
                     bool password = false);
 // A multi-line box with a vertical scroll bar.

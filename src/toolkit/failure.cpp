@@ -1,5 +1,6 @@
 #include "toolkit/failure.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +27,10 @@ void fail(const QString& message) {
         std::fprintf(stderr, "dockel: %s\n", message.toLocal8Bit().constData());
     }
     std::exit(EXIT_FAILURE);
+}
+
+void report_file_size_limit() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace tk

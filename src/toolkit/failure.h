@@ -19,6 +19,11 @@ failure_handler set_failure_handler(failure_handler handler);
 // program ends with status 1 all the same.
 [[noreturn]] void fail(const QString& message);
 
+// Under a file-size limit the system ends a process that writes beyond it
+// (SIGXFSZ) without a word. Ignoring the signal makes such a write fail with an
+// error instead, which then reaches the failure handler like a full disk.
+void report_file_size_limit();
+
 // What tests' handlers throw.
 struct failure {
     QString message;

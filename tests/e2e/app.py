@@ -60,8 +60,11 @@ class Program:
 
     # -- the process -----------------------------------------------------
 
-    def start(self, expect_toolbar=True):
-        self.proc = self.d.spawn([self.exe], "dockel.log")
+    def start(self, expect_toolbar=True, file_size_limit=None):
+        argv = [self.exe]
+        if file_size_limit is not None:  # bytes; prlimit sets it and runs the program
+            argv = ["prlimit", "--fsize=%d" % file_size_limit] + argv
+        self.proc = self.d.spawn(argv, "dockel.log")
         if expect_toolbar:
             self.toolbar = self.wait_for("Base")
             self.d.settled(self.toolbar)

@@ -32,10 +32,10 @@ class Context:
         self.db = Database(args.db_tool, args.db)
         self.programs = []
 
-    def program(self, expect_toolbar=True):
+    def program(self, expect_toolbar=True, file_size_limit=None):
         p = Program(self.desktop, self.args.dockel, self.screen, self.args.out)
         self.programs.append(p)
-        return p.start(expect_toolbar)
+        return p.start(expect_toolbar, file_size_limit)
 
     def end(self):
         for p in self.programs:

@@ -1,6 +1,8 @@
 """The Login panel driven by clicks and typing; outcomes read from the screen
 (rows of the list) and from the database file (sqlite3)."""
 
+import os
+
 from app import check
 from desktop import Failure, poll, text_bands
 
@@ -203,5 +205,33 @@ def dialog_places(ctx):
     p.exit()
 
 
-ALL = [new_user_then_log, change_password, delete_account, configuration]
+def new_user_under_file_size_limit(ctx):
+    """A write beyond the file-size limit is a failure of the database like a
+    full disk: its message shows, the program ends with status 1 once it is
+    dismissed, and the database is as before, without a journal left behind."""
+    ctx.db.create([("alice", "pw-alice")])
+    with open(ctx.db.path, "rb") as f:
+        before = f.read()
+    p = ctx.program(file_size_limit=1024)
+    p.open_panel("Login", "Login")
+    p.type_into("Login", "txt_psd", "zed")
+    p.type_into("Login", "txt_pwd", "pw-zed")
+    p.press("Login", "New User")
+    p.expect_at("Confirm", ("Login",))
+    p.type_into("Confirm", "Text1", "pw-zed")
+    p.press("Confirm", "Ok")
+    box = poll("the failure's message box",
+               lambda: (p.windows().get("dockel") or [None])[-1], timeout=15)
+    p.shot("new_user_under_file_size_limit")
+    ctx.desktop.activate(box)
+    ctx.desktop.key("Return")
+    status = p.wait_exit(10)
+    check(status == 1, "the program ended with status %s, expected 1" % status)
+    with open(ctx.db.path, "rb") as f:
+        check(f.read() == before, "the database changed")
+    check(not os.path.exists(ctx.db.path + "-journal"), "a journal was left behind")
+
+
+ALL = [new_user_then_log, change_password, delete_account, configuration,
+       new_user_under_file_size_limit]
 PLACES = [dialog_places]

@@ -149,6 +149,7 @@ private Q_SLOTS:
     void unreadable_folder();
     void drive_not_ready();
     void awkward_names_never_shown();
+    void odd_names_listed_as_named_and_drawn_visibly();
     void change_of_drive();
     void closing_and_reopening();
     void filled_before_it_slides_in();
@@ -239,6 +240,13 @@ void FtpBrowserTest::caption_data() {
     QTest::newRow("36 characters shortened")
         << n32 + u"6"_s << u"Files->..."_s + n32.mid(1) + u"6"_s;
     QTest::newRow("two levels, shortened") << u"level one\\"_s + n32 << u"Files->..."_s + n32;
+    // U+1F600 is two units. Behind "c:\\", the last 32 units of 17 of them and
+    // an "a" would begin with the second half of one.
+    const QString smile = u"\U0001F600"_s;
+    QTest::newRow("cut inside a pair starts after it")
+        << smile.repeated(17) + u"a"_s << u"Files->..."_s + smile.repeated(15) + u"a"_s;
+    QTest::newRow("cut before a pair keeps it")
+        << smile.repeated(17) << u"Files->..."_s + smile.repeated(16);
 }
 
 // The caption follows from the whole path, which itself is never shortened.
@@ -368,6 +376,31 @@ void FtpBrowserTest::awkward_names_never_shown() {
     double_click_name(u"a"_s);
     QCOMPARE(panel().cur_path, u"c:\\a"_s);
     compare_rows({u"b"_s}, {});
+}
+
+// A name is looked up exactly as the disk gives it: a leading U+FEFF stays. Line
+// breaks and direction controls are drawn as visible symbols, one row each,
+// while each row's text stays the name.
+void FtpBrowserTest::odd_names_listed_as_named_and_drawn_visibly() {
+    test::TestScreen screen;
+    test::MappedDrives drives;
+    drives.make({u"c/\ufeffdocs/"_s, u"c/\ufeffdocs/inside.txt"_s, u"c/two\nlines/"_s,
+                 u"c/evil\u202etxt.exe"_s});
+    panel().load();
+    compare_rows({u"\ufeffdocs"_s, u"two\nlines"_s}, {u"evil\u202etxt.exe"_s});
+    const QImage drawn = lst_file()->grab().toImage();
+    const QHash<QString, QString> visible{
+        {u"  \ufeffdocs"_s, u"  \u27e8U+FEFF\u27e9docs"_s},
+        {u"  two\nlines"_s, u"  two\u240alines"_s},
+        {u"    evil\u202etxt.exe"_s, u"    evil\u27e8U+202E\u27e9txt.exe"_s}};
+    // The same list holding the visible forms looks the same.
+    for (int k = 1; k < lst_file()->count(); ++k)
+        lst_file()->item(k)->setText(visible.value(lst_file()->item(k)->text()));
+    QCOMPARE(lst_file()->grab().toImage(), drawn);
+    panel().fill_file_list();
+    double_click_name(u"\ufeffdocs"_s);
+    QCOMPARE(panel().cur_path, u"c:\\\ufeffdocs"_s);
+    compare_rows({}, {u"inside.txt"_s});
 }
 
 // Choosing another drive goes to its root, whatever folder was shown.

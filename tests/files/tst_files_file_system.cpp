@@ -40,9 +40,9 @@ void PosixFileSystemTest::initTestCase() {
     root_ = QFile::encodeName(drives_.host(QStringLiteral("c")));
     drives_.make({QStringLiteral("c/sub/"), QStringLiteral("c/plain.txt"),
                   QStringLiteral("c/my file"), QStringLiteral("c/caf\u00e9"),
-                  QStringLiteral("c/\ufeffbom"), QStringLiteral("c/.hidden"),
-                  QStringLiteral("c/.hdir/"), QStringLiteral("c/a\\b"), QStringLiteral("c/c\\d/"),
-                  QStringLiteral("c/readonly.txt")});
+                  QStringLiteral("c/\ufeffbom"), QStringLiteral("c/\ufeffbdir/"),
+                  QStringLiteral("c/.hidden"), QStringLiteral("c/.hdir/"), QStringLiteral("c/a\\b"),
+                  QStringLiteral("c/c\\d/"), QStringLiteral("c/readonly.txt")});
     const auto at = [this](const char* name) { return QByteArray(root_ + '/' + name); };
     QCOMPARE(::chmod(at("readonly.txt"), 0444), 0);
     QCOMPARE(::mkfifo(at("pipe"), 0600), 0);
@@ -76,7 +76,7 @@ void PosixFileSystemTest::listing_kinds_data() {
                             u"\ufeffbom"_s, u"readonly.txt"_s, u"to_plain"_s};
     QTest::newRow("folders and files")
         << int(listing::folders_and_files)
-        << (QStringList{u"."_s, u".."_s, u"sub"_s, u"to_sub"_s} + files);
+        << (QStringList{u"."_s, u".."_s, u"sub"_s, u"to_sub"_s, u"\ufeffbdir"_s} + files);
     QTest::newRow("files only") << int(listing::files_only) << files;
 }
 
@@ -104,6 +104,9 @@ void PosixFileSystemTest::attributes_data() {
     QTest::newRow("file") << u"c:\\plain.txt"_s << 0;
     QTest::newRow("link to a file") << u"c:\\to_plain"_s << 0;
     QTest::newRow("read-only file") << u"c:\\readonly.txt"_s << 1;
+    // A leading U+FEFF is part of the name, not a mark to drop.
+    QTest::newRow("file after a byte-order mark") << u"c:\\\ufeffbom"_s << 0;
+    QTest::newRow("folder after a byte-order mark") << u"c:\\\ufeffbdir"_s << 16;
     QTest::newRow("hidden file") << u"c:\\.hidden"_s << 2;
     QTest::newRow("hidden folder") << u"c:\\.hdir"_s << 18;
     QTest::newRow("pipe") << u"c:\\pipe"_s << 4;
@@ -136,6 +139,8 @@ void PosixFileSystemTest::translate_data() {
     QTest::newRow("dot dot") << u"c:\\a\\b\\.."_s << u"/a"_s << false;
     QTest::newRow("dot dot stops at the drive") << u"c:\\..\\..\\etc"_s << u"/etc"_s << false;
     QTest::newRow("non-ASCII") << u"c:\\caf\u00e9"_s << u"/caf\u00e9"_s << false;
+    QTest::newRow("byte-order mark first")
+        << u"c:\\\ufeffa\\\ufeff"_s << u"/\ufeffa/\ufeff"_s << false;
     QTest::newRow("no such drive") << u"q:\\a"_s << u""_s << true;
     QTest::newRow("relative to the drive") << u"c:a"_s << u""_s << true;
     QTest::newRow("empty part") << u"c:\\a\\\\b"_s << u""_s << true;

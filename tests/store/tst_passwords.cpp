@@ -15,7 +15,23 @@ private Q_SLOTS:
     void hash_is_a_salted_argon2id_string();
     void malformed_verifiers_accept_nothing_data();
     void malformed_verifiers_accept_nothing();
+    void costly_or_foreign_verifiers_accept_nothing_data();
+    void costly_or_foreign_verifiers_accept_nothing();
 };
+
+namespace {
+
+// A verifier that libsodium itself writes for the 25-unit form of `password`.
+QString sodium_verifier(const QString& password, unsigned long long time, size_t memory_bytes) {
+    const QByteArray form = store::fixed(password, store::pwd_width).toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, form.constData(), static_cast<unsigned long long>(form.size()), time,
+                          memory_bytes) != 0)
+        return QString();
+    return QString::fromLatin1(out);
+}
+
+} // namespace
 
 void PasswordsTest::verify_data() {
     QTest::addColumn<QString>("stored");
@@ -72,6 +88,44 @@ void PasswordsTest::malformed_verifiers_accept_nothing() {
     QFETCH(QString, verifier);
     QVERIFY(!store::verify_password(verifier, QStringLiteral("secret")));
     QVERIFY(!store::verify_password(verifier, QString()));
+}
+
+// Whoever can write the database can write a verifier. Only the form this
+// program writes, within sane costs, is tried; a verifier asking for hours of
+// work fails at once (the test would time out otherwise), even for the right
+// password.
+void PasswordsTest::costly_or_foreign_verifiers_accept_nothing_data() {
+    QTest::addColumn<QString>("verifier");
+    QTest::addColumn<bool>("accepted");
+    const QString pw = QStringLiteral("secret");
+    const QString own = store::hash_password(pw);
+    const auto with = [&](const char* from, const char* to) {
+        QString v = own;
+        return v.replace(QLatin1String(from), QLatin1String(to));
+    };
+    QTest::newRow("our own") << own << true;
+    QTest::newRow("16 times our time, little memory") << sodium_verifier(pw, 32, 8192) << true;
+    QTest::newRow("17 times our time") << sodium_verifier(pw, 33, 8192) << false;
+    QTest::newRow("time cost of 2^32 - 1") << with("t=2,", "t=4294967295,") << false;
+    QTest::newRow("time cost beyond 64 bits") << with("t=2,", "t=99999999999999999999,") << false;
+    QTest::newRow("memory beyond 1 GiB") << with("m=65536,", "m=1048577,") << false;
+    QTest::newRow("1 GiB at 16 times our time") << with("m=65536,t=2,", "m=1048576,t=32,") << false;
+    QTest::newRow("memory below Argon2's least") << with("m=65536,", "m=7,") << false;
+    QTest::newRow("two lanes") << with("p=1$", "p=2$") << false;
+    QTest::newRow("another version") << with("v=19", "v=16") << false;
+    QTest::newRow("a leading zero") << with("t=2,", "t=02,") << false;
+    QTest::newRow("argon2i") << with("$argon2id$", "$argon2i$") << false;
+    QTest::newRow("salt cut short") << with("p=1$", "p=1$AAAA$") << false;
+    QTest::newRow("more after the hash") << own + QStringLiteral("$x") << false;
+    QTest::newRow("a NUL inside") << own.left(20) + QChar(0) + own.mid(21) << false;
+}
+
+void PasswordsTest::costly_or_foreign_verifiers_accept_nothing() {
+    QFETCH(QString, verifier);
+    QFETCH(bool, accepted);
+    QVERIFY(!verifier.isEmpty());
+    QCOMPARE(store::plausible_verifier(verifier), accepted);
+    QCOMPARE(store::verify_password(verifier, QStringLiteral("secret")), accepted);
 }
 
 QTEST_GUILESS_MAIN(PasswordsTest)

@@ -161,6 +161,7 @@ parsed parse(const QStringList& argv) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    tk::report_file_size_limit();
     QCoreApplication app(argc, argv);
     // The store's messages name the file they are about.
     tk::set_failure_handler([](const QString& message) { error_exit(message, 1); });
