@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3
   libqt6sql6-psql postgresql-15 libpq-dev
   fonts-dejavu-core fonts-liberation2 fonts-comic-neue libxcb1-dev
-  xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick python3 dpkg-dev file
+  xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils imagemagick python3 dpkg-dev file lintian
 )
 
 missing=()

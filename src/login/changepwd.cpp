@@ -57,17 +57,26 @@ void Changepwd::ok() {
         for (const store::compte_rec& active : store::tab_actif.rows()) {
             if (active.loggin != row)
                 continue;
-            // The active row holds the account's verifier; " Public" holds none,
-            // so no old password matches it and nothing is written for it.
-            if (!store::verify_password(active.pwd, old)) {
+            // " Public" is logged on without a verifier: no old password matches
+            // the pseudo-account and nothing is written for it.
+            if (active.pwd.isEmpty()) {
                 message = QStringLiteral("Wrong Password");
                 continue;
             }
-            // A row gone from the database changes nothing: say so rather than
-            // report a change that did not happen.
-            const int changed = store::update_pwd(store::hash_password(confirm), row);
-            message =
-                changed > 0 ? QStringLiteral("Password Changed") : QStringLiteral("Unknow Account");
+            // The old password is checked against the account as it stands in the
+            // database now, not as it was at log on: a change or a re-creation
+            // made elsewhere since is not overwritten.
+            switch (store::change_pwd(row, old, store::hash_password(confirm))) {
+            case store::pwd_change::changed:
+                message = QStringLiteral("Password Changed");
+                break;
+            case store::pwd_change::unknown_account:
+                message = QStringLiteral("Unknow Account");
+                break;
+            case store::pwd_change::wrong_password:
+                message = QStringLiteral("Wrong Password");
+                break;
+            }
             break;
         }
     }

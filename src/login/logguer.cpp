@@ -124,28 +124,36 @@ void Logguer::new_user() {
         if (store::find_by_login(store::tab_compte, txt_psd_->text()) != store::none) {
             lbl_LOA_->setText(QStringLiteral("Login Already Used"));
         } else {
+            // Only the dialog's own Ok sets the flag: however else the wait ends,
+            // nothing is stored.
+            store::confirm_ok = false;
             Confirme& dialog = confirme();
             dialog.load();
             dialog.set_visible(false);
             dialog.show_modal();
-            if (store::confirm_ok) {
-                insert_compte();
-                lbl_LOA_->setText(QStringLiteral("New User Added"));
-            } else {
+            if (!loaded())
+                return; // the panel went while the dialog waited
+            if (!store::confirm_ok)
                 lbl_LOA_->setText(QStringLiteral("Wrong Confirmation"));
-            }
+            else if (insert_compte())
+                lbl_LOA_->setText(QStringLiteral("New User Added"));
+            else
+                lbl_LOA_->setText(QStringLiteral("Login Already Used"));
         }
     }
     txt_psd_->clear();
     txt_pwd_->clear();
 }
 
-void Logguer::insert_compte() {
+bool Logguer::insert_compte() {
     // One verifier for the database row and the directory row, so both hold the
-    // same string; the password itself is never stored.
+    // same string; the password itself is never stored. Another program may have
+    // stored the login since the directory was read: the unique index says so.
     const QString verifier = store::hash_password(txt_pwd_->text());
-    store::insert_compte(txt_psd_->text(), verifier);
+    if (!store::insert_compte(txt_psd_->text(), verifier))
+        return false;
     store::tab_compte.append({txt_psd_->text(), verifier});
+    return true;
 }
 
 } // namespace login

@@ -35,10 +35,10 @@ protected:
 private:
     void log();
     void new_user();
-    void insert_compte();
+    // False when the login was stored meanwhile by someone else.
+    bool insert_compte();
     void unlog();
     void delete_selected();
-    void delete_compte(int k);
     void change_password();
     void configuration();
 

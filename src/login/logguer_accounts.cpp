@@ -65,24 +65,25 @@ void Logguer::delete_selected() {
     if (n == 0)
         return;
     const QString public_row = store::fixed(QStringLiteral(" Public"), store::login_width);
+    // Every account of one press goes in one transaction, with the rights it held.
+    QStringList doomed;
     for (int r = 0; n > 0 && r < list_->count(); ++r) {
         const QListWidgetItem* row = list_->item(r);
         if (!row->isSelected() || row->text() == public_row)
             continue;
         const int k = store::find_by_login(store::tab_actif, row->text());
         if (k != store::none) {
-            delete_compte(k);
+            doomed << store::tab_actif.row(k).loggin;
             store::tab_actif.remove(k);
             --n;
         }
     }
+    const int deleted = doomed.isEmpty() ? 0 : store::delete_comptes(doomed);
     store::load_actif_data();
     fill_account_list();
-    lbl_AA_->setText(QStringLiteral("Account Deleted"));
-}
-
-void Logguer::delete_compte(int k) {
-    store::delete_compte(store::tab_actif.row(k).loggin);
+    // Only a press that deleted an account says so.
+    if (deleted > 0)
+        lbl_AA_->setText(QStringLiteral("Account Deleted"));
 }
 
 void Logguer::change_password() {

@@ -1,6 +1,7 @@
 #include "store/database.h"
 
 #include "store/fixed_text.h"
+#include "store/passwords.h"
 #include "toolkit/failure.h"
 
 #include <QFile>
@@ -12,7 +13,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace store {
 
@@ -34,13 +37,20 @@ namespace sql {
 const QString q_comptes = QStringLiteral("SELECT loggin, pwd FROM compte");
 const QString q_insert_compte = QStringLiteral("INSERT INTO compte (loggin, pwd) VALUES (?, ?)");
 const QString q_delete_compte = QStringLiteral("DELETE FROM compte WHERE loggin = ?");
-const QString q_update_pwd = QStringLiteral("UPDATE compte SET pwd = ? WHERE loggin = ?");
+// Only while the row still holds the verifier the old password was checked
+// against: a change made meanwhile elsewhere is never overwritten.
+const QString q_update_pwd =
+    QStringLiteral("UPDATE compte SET pwd = ? WHERE loggin = ? AND pwd = ?");
+const QString q_compte = QStringLiteral("SELECT pwd FROM compte WHERE loggin = ?");
+const QString q_delete_acces = QStringLiteral("DELETE FROM acceder WHERE loggin = ?");
 const QString q_acces =
     QStringLiteral("SELECT loggin, psd, ftpa, contacta FROM acceder WHERE loggin = ?");
 const QString q_ftp =
     QStringLiteral("SELECT log, adress, mdp, port, nom FROM ftp WHERE loggin = ?");
 const QString q_contact =
     QStringLiteral("SELECT num, nom, prenom, adress, cp, ville FROM contact WHERE loggin = ?");
+const QString unique_login_index =
+    QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS compte_loggin ON compte (loggin)");
 } // namespace sql
 
 namespace {
@@ -89,16 +99,39 @@ QString shell_word(const QString& path) {
     return path;
 }
 
+// A shared database is open to the members of its group: the file's, or that of
+// the folder that keeps others out.
+QString access_denied(const QString& path, bool file_seen) {
+    const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+    const QString place = file_seen ? path : QFileInfo(path).absolutePath();
+    struct stat st {};
+    if (::stat(QFile::encodeName(place).constData(), &st) != 0)
+        return denied;
+    const mode_t group_only = file_seen ? S_IWGRP : S_IXGRP;
+    const mode_t others = file_seen ? S_IWOTH : S_IXOTH;
+    const ::group* g = ::getgrgid(st.st_gid);
+    if (!g || !(st.st_mode & group_only) || (st.st_mode & others))
+        return denied;
+    return QStringLiteral("%1: only the members of the group %2 may use it")
+        .arg(denied, QString::fromLocal8Bit(g->gr_name));
+}
+
 // The database's own message, after the file it is about, and what to do next:
 // a missing file is made with the tool, a file out of reach is a matter of
 // access rights.
 QString open_failure(const db_settings& s, const QString& error) {
     const QString text = QStringLiteral("%1: %2").arg(s.path, error);
+    if (s.provider != sqlite)
+        return text;
+    const QByteArray file = QFile::encodeName(s.path);
     struct stat st {};
-    if (s.provider != sqlite || ::stat(QFile::encodeName(s.path).constData(), &st) == 0)
+    const bool exists = ::stat(file.constData(), &st) == 0;
+    if (exists && ::access(file.constData(), R_OK | W_OK) == 0)
         return text;
     const int why = errno;
-    if (why != ENOENT)
+    if (why == EACCES)
+        return QStringLiteral("%1 (%2)").arg(text, access_denied(s.path, exists));
+    if (exists || why != ENOENT)
         return QStringLiteral("%1 (%2)").arg(text, QString::fromLocal8Bit(std::strerror(why)));
     const QString create = s.path == build_settings().path
                                ? QStringLiteral("dockel-db init")
@@ -178,7 +211,23 @@ connection::connection() : name_(unique_name()), path_(settings().path) {
 }
 
 connection::~connection() {
+    if (in_transaction_)
+        QSqlDatabase::database(name_, false).rollback();
     give_up(name_);
+}
+
+void connection::begin() {
+    QSqlDatabase db = QSqlDatabase::database(name_, false);
+    if (!db.transaction())
+        tk::fail(QStringLiteral("%1: %2").arg(path_, db.lastError().text()));
+    in_transaction_ = true;
+}
+
+void connection::commit() {
+    QSqlDatabase db = QSqlDatabase::database(name_, false);
+    if (!db.commit())
+        tk::fail(QStringLiteral("%1: %2").arg(path_, db.lastError().text()));
+    in_transaction_ = false;
 }
 
 QSqlQuery connection::prepare(const QString& statement) {
@@ -197,6 +246,30 @@ void connection::run(QSqlQuery& query, const QVariantList& values) {
         tk::fail(QStringLiteral("%1: %2").arg(path_, query.lastError().text()));
 }
 
+void connection::execute(const QString& statement) {
+    QSqlQuery query(QSqlDatabase::database(name_, false));
+    if (!query.exec(statement))
+        tk::fail(QStringLiteral("%1: %2").arg(path_, query.lastError().text()));
+}
+
+bool connection::run_unique(QSqlQuery& query, const QVariantList& values) {
+    for (qsizetype k = 0; k < values.size(); ++k)
+        query.bindValue(static_cast<int>(k), values.at(k));
+    if (query.exec())
+        return true;
+    if (is_unique_violation(query.lastError()))
+        return false;
+    tk::fail(QStringLiteral("%1: %2").arg(path_, query.lastError().text()));
+}
+
+bool is_unique_violation(const QSqlError& error) {
+    const QString code = error.nativeErrorCode();
+    // SQLite: SQLITE_CONSTRAINT_UNIQUE and SQLITE_CONSTRAINT_PRIMARYKEY, the
+    // extended codes; PostgreSQL: SQLSTATE unique_violation.
+    return code == QLatin1String("2067") || code == QLatin1String("1555") ||
+           code == QLatin1String("23505");
+}
+
 bool connection::fetch(QSqlQuery& query) {
     if (query.next())
         return true;
@@ -205,35 +278,80 @@ bool connection::fetch(QSqlQuery& query) {
     return false;
 }
 
-namespace {
-
-// One write on a connection of its own; returns the rows it changed.
-int write(const QString& statement, const QVariantList& values) {
-    connection c;
-    QSqlQuery q = c.prepare(statement);
-    c.run(q, values);
-    return q.numRowsAffected();
-}
-
-} // namespace
-
 // Logins are bound in their 50-unit form, so every row the program writes is
 // found again by equality; the form is unchanged for a login already in it.
-void insert_compte(const QString& login, const QString& verifier) {
-    write(sql::q_insert_compte, {fixed(login, login_width), verifier});
+bool insert_compte(const QString& login, const QString& verifier) {
+    connection c;
+    QSqlQuery q = c.prepare(sql::q_insert_compte);
+    return c.run_unique(q, {fixed(login, login_width), verifier});
 }
 
-int delete_compte(const QString& login) {
-    return write(sql::q_delete_compte, {fixed(login, login_width)});
+int delete_comptes(const QStringList& logins) {
+    connection c;
+    c.begin();
+    QSqlQuery compte = c.prepare(sql::q_delete_compte);
+    QSqlQuery acces = c.prepare(sql::q_delete_acces);
+    int deleted = 0;
+    for (const QString& login : logins) {
+        const QString key = fixed(login, login_width);
+        c.run(compte, {key});
+        const int rows = compte.numRowsAffected();
+        // Rights go with the account that held them, so that whoever creates the
+        // login next does not inherit them; a login that was no account keeps
+        // the rights given to it ahead.
+        if (rows > 0) {
+            c.run(acces, {key});
+            deleted += rows;
+        }
+    }
+    c.commit();
+    return deleted;
 }
 
-int update_pwd(const QString& verifier, const QString& login) {
-    return write(sql::q_update_pwd, {verifier, fixed(login, login_width)});
+pwd_change change_pwd(const QString& login, const QString& old, const QString& new_verifier) {
+    const QString key = fixed(login, login_width);
+    connection c;
+    QSqlQuery read = c.prepare(sql::q_compte);
+    c.run(read, {key});
+    QStringList verifiers;
+    while (c.fetch(read))
+        verifiers << read.value(0).toString();
+    read.finish();
+    if (verifiers.isEmpty())
+        return pwd_change::unknown_account;
+    // A database made before the unique index may hold a login twice: the row
+    // whose verifier accepts the old password is the one changed.
+    for (const QString& verifier : verifiers) {
+        if (!verify_password(verifier, old))
+            continue;
+        QSqlQuery update = c.prepare(sql::q_update_pwd);
+        c.run(update, {new_verifier, key, verifier});
+        return update.numRowsAffected() > 0 ? pwd_change::changed : pwd_change::wrong_password;
+    }
+    return pwd_change::wrong_password;
+}
+
+QStringList upgrade_schema() {
+    connection c;
+    c.begin();
+    QSqlQuery twice =
+        c.prepare(QStringLiteral("SELECT loggin FROM compte GROUP BY loggin HAVING COUNT(*) > 1"));
+    c.run(twice, {});
+    QStringList duplicated;
+    while (c.fetch(twice))
+        duplicated << twice.value(0).toString();
+    twice.finish();
+    if (!duplicated.isEmpty())
+        return duplicated; // rolled back: nothing changed
+    c.execute(sql::unique_login_index);
+    c.commit();
+    return {};
 }
 
 QStringList schema() {
     return {
         QStringLiteral("CREATE TABLE compte (loggin TEXT NOT NULL, pwd TEXT NOT NULL)"),
+        sql::unique_login_index,
         QStringLiteral(
             "CREATE TABLE acceder (loggin TEXT, psd TEXT, ftpa INTEGER, contacta INTEGER)"),
         QStringLiteral(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -33,9 +34,15 @@ extern const QString q_comptes;
 extern const QString q_insert_compte;
 extern const QString q_delete_compte;
 extern const QString q_update_pwd;
+extern const QString q_compte;
+extern const QString q_delete_acces;
 extern const QString q_acces;
 extern const QString q_ftp;
 extern const QString q_contact;
+// The unique index on compte(loggin): one row per login whatever several
+// programs do at once. Part of the schema; `dockel-db upgrade` adds it to a
+// database made before it.
+extern const QString unique_login_index;
 } // namespace sql
 
 inline const QString sqlite_provider = QStringLiteral("QSQLITE");
@@ -62,17 +69,48 @@ public:
     // Moves a run statement to its next row: false at its end; a failure while
     // stepping goes to the failure handler.
     bool fetch(QSqlQuery& query);
+    // A statement without values, run as it is: PostgreSQL prepares no DDL.
+    void execute(const QString& statement);
+    // Like run, but a statement that would break a unique index returns false
+    // and changes nothing; any other failure goes to the failure handler.
+    bool run_unique(QSqlQuery& query, const QVariantList& values);
+
+    // One transaction for the writes that follow; the destructor rolls back one
+    // that was not committed (a failure on the way, say). Failures go to the
+    // failure handler.
+    void begin();
+    void commit();
 
 private:
     QString name_;
     QString path_; // named in every failure
+    bool in_transaction_ = false;
 };
 
-// The three writes of the Login panel, each on a connection of its own. The
-// number of rows changed is returned.
-void insert_compte(const QString& login, const QString& verifier);
-int delete_compte(const QString& login);
-int update_pwd(const QString& verifier, const QString& login);
+// Whether the database refused a statement because it would break a unique
+// index. Each engine reports it its own way: this is the one place that knows.
+bool is_unique_violation(const QSqlError& error);
+
+// The writes of the Login panel, each on a connection of its own.
+// Stores one account; false when the login is already stored (the unique index
+// refused it, another program having stored it meanwhile).
+bool insert_compte(const QString& login, const QString& verifier);
+// Deletes the accounts and the access rights they held (the acceder rows whose
+// loggin is one of them), all in one transaction; the rows named by psd, the
+// sites and the contacts stay. Returns the number of compte rows deleted.
+int delete_comptes(const QStringList& logins);
+
+// What a change of password came to.
+enum class pwd_change { changed, unknown_account, wrong_password };
+// Checks `old` against the login's verifier as it stands in the database now,
+// and replaces it with `new_verifier` only if it is still that verifier, so a
+// change made meanwhile elsewhere is never overwritten.
+pwd_change change_pwd(const QString& login, const QString& old, const QString& new_verifier);
+
+// Brings a database made before the unique index up to date. Returns the logins
+// stored more than once (nothing is changed then), or an empty list once the
+// index is in place.
+QStringList upgrade_schema();
 
 // The four tables, as the database tool and the tests create them. The program
 // itself never creates the file or a table. The same text on both engines:

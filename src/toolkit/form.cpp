@@ -3,6 +3,7 @@
 #include "toolkit/screen.h"
 #include "toolkit/window_system.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -18,6 +19,18 @@ std::function<void(int)>& end_handler() {
     static std::function<void(int)> handler;
     return handler;
 }
+
+// No window of the program has a control box, so none takes the window
+// system's close request (Alt+F4, a task bar's close): a hidden but loaded
+// window would be left behind, or the program running with none to end it.
+// Windows go only through their own buttons and "Exit".
+class Window : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
 
 } // namespace
 
@@ -43,7 +56,7 @@ void Form::load() {
 
     Qt::WindowFlags flags = Qt::FramelessWindowHint;
     flags |= kind_ == window_kind::toolbar ? Qt::Window : Qt::Tool;
-    auto* w = new QWidget(nullptr, flags);
+    auto* w = new Window(nullptr, flags);
     w->setObjectName(name_);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->setWindowTitle(caption_);
@@ -140,8 +153,7 @@ void Form::set_visible(bool visible) {
         widget_->show();
         if (kind_ == window_kind::tool)
             keep_off_taskbar(widget_);
-    }
-    else if (!visible && widget_->isVisible())
+    } else if (!visible && widget_->isVisible())
         widget_->hide();
 }
 
@@ -158,13 +170,18 @@ void Form::show_modal() {
 }
 
 void Form::push_position() {
+    // Left and Top count from the corner of the toolbar's screen.
     if (position_set_)
-        widget_->move(to_px(left_), to_px(top_));
+        widget_->move(screen_origin() + QPoint(to_px(left_), to_px(top_)));
 }
 
-void Form::push_size() { widget_->setFixedSize(to_px(width_), to_px(height_)); }
+void Form::push_size() {
+    widget_->setFixedSize(to_px(width_), to_px(height_));
+}
 
-int forms_count() { return static_cast<int>(stack().size()); }
+int forms_count() {
+    return static_cast<int>(stack().size());
+}
 
 Form* forms_at(int index) {
     return index >= 0 && index < stack().size() ? stack().at(index) : nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QSize>
 
 #include <functional>
@@ -19,9 +20,16 @@ int to_twips(int px);
 int screen_width();
 int screen_height();
 
+// Where that screen begins on the desktop, in pixels: windows are placed in the
+// screen's own coordinates, so on a desktop of several monitors they land on the
+// toolbar's one.
+QPoint screen_origin();
+
 // Tests: replace the screen's size (called at every read) and the dpi.
 // An empty function restores the real screen; a dpi of 0 restores the real one.
 void set_screen_source(std::function<QSize()> twips_size);
 void set_dpi_override(double dpi);
+// Tests: replace the screen's origin in pixels; an empty function restores it.
+void set_screen_origin_source(std::function<QPoint()> origin_px);
 
 } // namespace tk

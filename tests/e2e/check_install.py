@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Installs the build into a scratch prefix and builds the Debian package, then
-checks what a Debian user gets: the programs, the desktop entry and the icon in
-their standard places, the package's dependencies, and the installed program
-starting on its own Xvfb. Nothing is installed on the machine itself."""
+"""Installs the build into a scratch prefix, then checks what a user gets: the
+programs, the desktop entry, the icon and the package's documents in their
+standard places, and the installed program starting on its own Xvfb. Nothing is
+installed on the machine itself (check_package.py installs the Debian package)."""
 
 import argparse
 import configparser
@@ -19,9 +19,8 @@ from desktop import Desktop, Failure
 from places import Screen
 
 FILES = ["bin/dockel", "bin/dockel-db", "share/applications/dockel.desktop",
-         "share/icons/hicolor/scalable/apps/dockel.svg"]
-# Qt's SQLite driver is a plugin: no link shows it, the package must name it.
-DEPENDS = ["libqt6widgets6", "libqt6sql6", "libqt6sql6-sqlite", "libsodium23"]
+         "share/icons/hicolor/scalable/apps/dockel.svg", "share/doc/dockel/copyright",
+         "share/doc/dockel/changelog.gz"]
 
 
 def run(argv, **kw):
@@ -46,21 +45,6 @@ def check_tree(prefix):
           "the desktop entry starts %r with the icon %r" % (e.get("Exec"), e.get("Icon")))
     root = ET.parse(os.path.join(prefix, FILES[3])).getroot()
     check(root.tag == "{http://www.w3.org/2000/svg}svg", "the icon is not an SVG picture")
-
-
-def check_package(build, out):
-    run(["cpack", "-G", "DEB", "-B", out, "--config", os.path.join(build, "CPackConfig.cmake")])
-    debs = [f for f in os.listdir(out) if f.endswith(".deb")]
-    check(len(debs) == 1, "cpack made %s" % debs)
-    deb = os.path.join(out, debs[0])
-    depends = run(["dpkg-deb", "-f", deb, "Depends"])
-    names = {re.split(r"[\s(]", d.strip())[0] for d in depends.split(",")}
-    for d in DEPENDS:
-        check(d in names, "the package does not depend on %s: %s" % (d, depends.strip()))
-    listing = run(["dpkg-deb", "-c", deb])
-    for f in FILES:
-        check("./usr/" + f in listing, "the package lacks /usr/%s" % f)
-    print("    %s: Depends: %s" % (debs[0], depends.strip()))
 
 
 def check_starts(build, prefix, out):
@@ -104,7 +88,6 @@ def main():
         prefix = os.path.join(scratch, "usr")
         run(["cmake", "--install", args.build, "--prefix", prefix])
         check_tree(prefix)
-        check_package(args.build, os.path.join(scratch, "package"))
         check_starts(args.build, prefix, args.out)
     except Failure as e:
         print("FAILED: %s" % e)

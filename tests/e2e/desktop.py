@@ -14,7 +14,8 @@ import subprocess
 import tempfile
 import time
 
-TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xrdb", "import", "sqlite3")
+TOOLS = ("Xvfb", "openbox", "xdotool", "wmctrl", "xwininfo", "xprop", "xrdb", "import",
+         "sqlite3")
 
 
 class Failure(Exception):
@@ -196,6 +197,11 @@ class Desktop:
             elif now - since >= quiet:
                 return g
         raise Failure("window 0x%x never stopped moving (last %s)" % (wid, last))
+
+    def request_close(self, wid):
+        """Asks the window manager to close a window (_NET_CLOSE_WINDOW), as a
+        task bar's close or Alt+F4 does; the manager passes it on to the program."""
+        self.run(["wmctrl", "-i", "-c", "0x%x" % wid])
 
     # -- input -----------------------------------------------------------
 

@@ -15,11 +15,13 @@ from desktop import Desktop, Failure
 from places import Screen
 import scenarios_book
 import scenarios_files
+import scenarios_guards
 import scenarios_login
 import scenarios_shell
 
 GROUPS = {
-    "all": scenarios_shell.ALL + scenarios_login.ALL + scenarios_files.ALL + scenarios_book.ALL,
+    "all": scenarios_shell.ALL + scenarios_login.ALL + scenarios_guards.ALL + scenarios_files.ALL
+    + scenarios_book.ALL,
     # Every window at its place, for the runs at other pixel densities.
     "places": scenarios_shell.PLACES + scenarios_login.PLACES + scenarios_files.PLACES
     + scenarios_book.PLACES,

@@ -148,7 +148,10 @@ def delete_account(ctx):
     wait_rows(p, 1)
     check(sorted(ctx.db.accounts()) == [pad("erin")],
           "compte holds %s after Delete" % sorted(a.rstrip() for a in ctx.db.accounts()))
-    check(ctx.db.dump_except_compte() == others, "Delete changed a table other than compte")
+    # The rights dave held go with him; his site and contact stay.
+    others["acceder"] = [r for r in others["acceder"] if r[0] != pad("dave")]
+    check(others["acceder"] == [] and ctx.db.dump_except_compte() == others,
+          "after Delete the other tables hold %s" % ctx.db.dump_except_compte())
     log_on(p, "dave", "pw-d")
     wait_rows(p, 1)
     p.shot("delete_account")

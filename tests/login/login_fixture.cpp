@@ -25,6 +25,14 @@ WhenModal::WhenModal(tk::Form& dialog, std::function<void()> act) : timer_(new Q
         timer_->stop();
         ran = true;
         act();
+        // Every action ends by closing the dialog. One that stopped short (a
+        // failed step returns from it) would leave the click waiting until the
+        // test's timeout: the dialog goes, so the wait ends and the test reports.
+        if (dialog.loaded()) {
+            if (!QTest::currentTestFailed())
+                QTest::qFail("the dialog was still open after its action", __FILE__, __LINE__);
+            dialog.unload();
+        }
     });
     timer_->start();
 }

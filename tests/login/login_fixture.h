@@ -23,6 +23,8 @@ QString pad(const QString& login);
 
 // Acts on a dialog once it is shown modally, that is after its slide-in, from
 // inside the wait of the click that opened it. Stops looking when destroyed.
+// The action must close the dialog; if it does not (a step of it failed), the
+// test fails and the dialog is unloaded, so the click's wait ends at once.
 class WhenModal {
 public:
     WhenModal(tk::Form& dialog, std::function<void()> act);

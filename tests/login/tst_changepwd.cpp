@@ -66,9 +66,11 @@ private Q_SLOTS:
     void ok_data();
     void ok();
     void cancel_changes_nothing();
-    void row_gone_from_database();
+    void stale_session_data();
+    void stale_session();
     void second_change_in_the_same_run();
     void i_past_the_last_row();
+    void close_request_keeps_the_dialog_waiting();
 };
 
 void ChangepwdTest::init() {
@@ -182,14 +184,48 @@ void ChangepwdTest::cancel_changes_nothing() {
     QCOMPARE(test::stack_names(), (QStringList{QStringLiteral("base"), QStringLiteral("logguer")}));
 }
 
-void ChangepwdTest::row_gone_from_database() {
-    fx_.db().exec(QStringLiteral("DELETE FROM compte WHERE loggin = ?"),
-                  {pad(QStringLiteral("alice"))});
+void ChangepwdTest::stale_session_data() {
+    QTest::addColumn<QString>("elsewhere"); // what another desktop did to alice since her Log
+    QTest::addColumn<QString>("old");
+    QTest::addColumn<QString>("message");
+    const QString other = QStringLiteral("0ther-pw");
+    QTest::newRow("changed, log-on password")
+        << QStringLiteral("changed") << alice_pw << QStringLiteral("Wrong Password");
+    QTest::newRow("changed, current password")
+        << QStringLiteral("changed") << other << QStringLiteral("Password Changed");
+    QTest::newRow("deleted") << QStringLiteral("deleted") << alice_pw
+                             << QStringLiteral("Unknow Account");
+    QTest::newRow("deleted and created again, log-on password")
+        << QStringLiteral("re-created") << alice_pw << QStringLiteral("Wrong Password");
+}
+
+void ChangepwdTest::stale_session() {
+    QFETCH(QString, elsewhere);
+    QFETCH(QString, old);
+    QFETCH(QString, message);
+    const QString alice = pad(QStringLiteral("alice"));
+    const QString theirs = store::hash_password(QStringLiteral("0ther-pw"));
+    if (elsewhere == QLatin1String("changed")) {
+        QCOMPARE(fx_.db().exec(QStringLiteral("UPDATE compte SET pwd = ? WHERE loggin = ?"),
+                               {theirs, alice}),
+                 QString());
+    } else {
+        QCOMPARE(fx_.db().exec(QStringLiteral("DELETE FROM compte WHERE loggin = ?"), {alice}),
+                 QString());
+        if (elsewhere == QLatin1String("re-created"))
+            QCOMPARE(fx_.db().add_compte(QStringLiteral("alice"), theirs), QString());
+    }
     fx_.select({1});
-    QVERIFY(change(alice_pw, QStringLiteral("n1"), QStringLiteral("n1")).ran);
-    // A change that did not happen is not reported as done, and no row appears.
-    QCOMPARE(fx_.aa(), QStringLiteral("Unknow Account"));
-    QCOMPARE(fx_.stored_pwd(pad(QStringLiteral("alice"))), QString());
+    QVERIFY(change(old, QStringLiteral("n1"), QStringLiteral("n1")).ran);
+    QCOMPARE(fx_.aa(), message);
+    const QString stored = fx_.stored_pwd(alice);
+    if (elsewhere == QLatin1String("deleted"))
+        QCOMPARE(stored, QString()); // no row appears
+    else if (message == QLatin1String("Password Changed"))
+        QVERIFY(store::verify_password(stored, QStringLiteral("n1")));
+    else
+        QCOMPARE(stored, theirs); // the other desktop's change stands
+    QCOMPARE(fx_.stored_logins().count(alice), elsewhere == QLatin1String("deleted") ? 0 : 1);
 }
 
 void ChangepwdTest::second_change_in_the_same_run() {
@@ -200,11 +236,11 @@ void ChangepwdTest::second_change_in_the_same_run() {
     fx_.select({bob});
     QVERIFY(change(bob_pw, QStringLiteral("first"), QStringLiteral("first")).ran);
     QCOMPARE(fx_.aa(), QStringLiteral("Password Changed"));
-    // Within the run the old password to give stays the log-on one.
+    // The old password is the one in the database: the log-on one no longer counts.
+    QVERIFY(change(bob_pw, QStringLiteral("second"), QStringLiteral("second")).ran);
+    QCOMPARE(fx_.aa(), QStringLiteral("Wrong Password"));
     QVERIFY(
         change(QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("second")).ran);
-    QCOMPARE(fx_.aa(), QStringLiteral("Wrong Password"));
-    QVERIFY(change(bob_pw, QStringLiteral("second"), QStringLiteral("second")).ran);
     QCOMPARE(fx_.aa(), QStringLiteral("Password Changed"));
 
     fx_.select({fx_.row_of(QStringLiteral("bob"))});
@@ -225,6 +261,29 @@ void ChangepwdTest::i_past_the_last_row() {
     QVERIFY(!s.ran);
     QCOMPARE(login::changepwd().i, 7);
     QCOMPARE(fx_.aa(), QStringLiteral("Ready !!!"));
+    QCOMPARE(test::stack_names(), (QStringList{QStringLiteral("base"), QStringLiteral("logguer")}));
+}
+
+void ChangepwdTest::close_request_keeps_the_dialog_waiting() {
+    fx_.select({1});
+    login::Changepwd& d = login::changepwd();
+    logintest::WhenModal dialog(d, [&] {
+        QVERIFY(!test::request_close(d.widget()));
+        QCoreApplication::processEvents();
+        QVERIFY(d.loaded() && d.widget()->isVisible());
+        QCOMPARE(d.widget()->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(test::stack_names(),
+                 (QStringList{QStringLiteral("base"), QStringLiteral("logguer"),
+                              QStringLiteral("changepwd")}));
+        logintest::fill_and_press(d,
+                                  {{"txt_old", alice_pw},
+                                   {"txt_new", QStringLiteral("n1")},
+                                   {"txt_conf", QStringLiteral("n1")}},
+                                  "btn_ok");
+    });
+    fx_.click("btn_chgpwd");
+    QVERIFY(dialog.ran);
+    QCOMPARE(fx_.aa(), QStringLiteral("Password Changed"));
     QCOMPARE(test::stack_names(), (QStringList{QStringLiteral("base"), QStringLiteral("logguer")}));
 }
 

@@ -1,4 +1,5 @@
 #include "login/changepwd.h"
+#include "login/confirme.h"
 #include "login/logguer.h"
 #include "login_fixture.h"
 #include "shell/window_stack.h"
@@ -60,11 +61,22 @@ private Q_SLOTS:
     void unlogged_access_row_back_at_next_reload();
     void unlog_everything_then_log();
     void deleted_account_no_longer_logs_on();
+    void account_deleted_elsewhere();
+    void recreated_login_inherits_no_right();
 };
 
 void UnlogDeleteTest::init() {
     fx_.start({{QStringLiteral("alice"), QStringLiteral("dave")},
                {QStringLiteral("alice"), QStringLiteral("bob")}});
+    // erin is no account: her right naming alice, and alice's site and contact,
+    // are not alice's to take away.
+    QCOMPARE(fx_.db().add_acces(QStringLiteral("erin"), QStringLiteral("alice")), QString());
+    QCOMPARE(fx_.db().add_ftp(QStringLiteral("alice"), QStringLiteral("a"), QStringLiteral("ftp.a"),
+                              QString(), 21, QStringLiteral("site")),
+             QString());
+    QCOMPARE(fx_.db().add_contact(QStringLiteral("alice"), 1, QStringLiteral("Nom"),
+                                  QStringLiteral("P"), QString(), QString(), QString()),
+             QString());
     for (const char* l : {"alice", "bob", "carol"})
         fx_.log_on(QLatin1String(l));
     QCOMPARE(fx_.rows(),
@@ -79,6 +91,7 @@ void UnlogDeleteTest::buttons_data() {
     QTest::addColumn<QStringList>("rows");   // List afterwards
     QTest::addColumn<QStringList>("stored"); // table compte afterwards
     QTest::addColumn<QString>("aa");
+    QTest::addColumn<QStringList>("rights"); // acceder afterwards, "loggin>psd"
 
     const QString pub = QStringLiteral(" Public"), alice = QStringLiteral("alice"),
                   bob = QStringLiteral("bob"), carol = QStringLiteral("carol"),
@@ -88,37 +101,42 @@ void UnlogDeleteTest::buttons_data() {
     const QStringList all_stored{alice, bob, carol};
     const QString ready = QStringLiteral("Ready !!!"), deleted = QStringLiteral("Account Deleted");
     const QString unlog = QStringLiteral("btn_unlog"), del = QStringLiteral("btn_supprimer");
+    const QStringList all_rights = test::strings({"alice>bob", "alice>dave", "erin>alice"});
+    // alice's rights go with her; erin's right naming her stays.
+    const QStringList without_alice = test::strings({"erin>alice"});
 
     QTest::newRow("unlog, nothing selected")
-        << unlog << QStringList{} << everyone << all_rows << all_stored << ready;
+        << unlog << QStringList{} << everyone << all_rows << all_stored << ready << all_rights;
     QTest::newRow("delete, nothing selected")
-        << del << QStringList{} << everyone << all_rows << all_stored << ready;
+        << del << QStringList{} << everyone << all_rows << all_stored << ready << all_rights;
     QTest::newRow("unlog a row below the selection")
         << unlog << QStringList{carol} << QStringList{pub, alice, bob}
-        << QStringList{pub, alice, bob, bob, dave} << all_stored << ready;
+        << QStringList{pub, alice, bob, bob, dave} << all_stored << ready << all_rights;
     QTest::newRow("unlog everything")
-        << unlog << all_rows << QStringList{} << QStringList{} << all_stored << ready;
+        << unlog << all_rows << QStringList{} << QStringList{} << all_stored << ready << all_rights;
     QTest::newRow("unlog an access row")
         << unlog << QStringList{dave} << everyone << QStringList{pub, alice, bob, bob, carol}
-        << all_stored << ready;
+        << all_stored << ready << all_rights;
     QTest::newRow("unlog one text in two rows")
         << unlog << QStringList{bob, bob} << QStringList{pub, alice, carol}
-        << QStringList{pub, alice, carol, dave} << all_stored << ready;
+        << QStringList{pub, alice, carol, dave} << all_stored << ready << all_rights;
     QTest::newRow("unlog Public alone")
         << unlog << QStringList{pub} << QStringList{alice, bob, carol}
-        << QStringList{alice, bob, bob, carol, dave} << all_stored << ready;
+        << QStringList{alice, bob, bob, carol, dave} << all_stored << ready << all_rights;
+    // A press that deleted no account says nothing.
     QTest::newRow("delete Public alone")
-        << del << QStringList{pub} << everyone << all_rows << all_stored << deleted;
+        << del << QStringList{pub} << everyone << all_rows << all_stored << ready << all_rights;
     QTest::newRow("delete an access row")
-        << del << QStringList{dave} << everyone << all_rows << all_stored << deleted;
+        << del << QStringList{dave} << everyone << all_rows << all_stored << ready << all_rights;
     QTest::newRow("delete one text in two rows")
         << del << QStringList{bob, bob} << QStringList{pub, alice, carol}
-        << QStringList{pub, alice, bob, carol, dave} << QStringList{alice, carol} << deleted;
+        << QStringList{pub, alice, bob, carol, dave} << QStringList{alice, carol} << deleted
+        << all_rights;
     QTest::newRow("delete two and Public")
         << del << QStringList{pub, alice, carol} << QStringList{pub, bob} << QStringList{pub, bob}
-        << QStringList{bob} << deleted;
-    QTest::newRow("delete everything")
-        << del << all_rows << QStringList{pub} << QStringList{pub} << QStringList{} << deleted;
+        << QStringList{bob} << deleted << without_alice;
+    QTest::newRow("delete everything") << del << all_rows << QStringList{pub} << QStringList{pub}
+                                       << QStringList{} << deleted << without_alice;
 }
 
 void UnlogDeleteTest::buttons() {
@@ -128,9 +146,11 @@ void UnlogDeleteTest::buttons() {
     QFETCH(QStringList, rows);
     QFETCH(QStringList, stored);
     QFETCH(QString, aa);
+    QFETCH(QStringList, rights);
 
     select_texts(selected);
     // Any reload of the active accounts' data would clear this row.
+    const int sites = store::nb_ftp();
     store::tab_ftp.append({});
     fx_.click(button.toLatin1().constData());
 
@@ -139,15 +159,21 @@ void UnlogDeleteTest::buttons() {
     QCOMPARE(fx_.stored_logins(), padded(stored));
     QCOMPARE(fx_.aa(), aa);
     QCOMPARE(fx_.loa(), QStringLiteral("Ready !!!"));
-    QCOMPARE(store::nb_ftp() == 1, selected.isEmpty());
+    QCOMPARE(store::nb_ftp() == sites + 1, selected.isEmpty());
     if (!selected.isEmpty())
         QVERIFY(fx_.at<QListWidget>("List")->selectedItems().isEmpty());
     // Every account left keeps its own verifier.
     for (const store::compte_rec& r : store::tab_actif.rows())
         if (r.loggin != pad(QStringLiteral(" Public")))
             QCOMPARE(r.pwd, fx_.verifier(r.loggin.trimmed()));
-    // Delete takes rows out of compte only: alice's rights stay in the database.
-    QCOMPARE(fx_.db().rows(QStringLiteral("SELECT psd FROM acceder")).size(), 2);
+    // Delete takes the rights the deleted accounts held, nothing else.
+    QStringList left;
+    for (const QVariantList& r :
+         fx_.db().rows(QStringLiteral("SELECT loggin, psd FROM acceder ORDER BY loggin, psd")))
+        left << r.at(0).toString().trimmed() + u'>' + r.at(1).toString().trimmed();
+    QCOMPARE(left, rights);
+    QCOMPARE(fx_.db().count(QStringLiteral("ftp")), 1);
+    QCOMPARE(fx_.db().count(QStringLiteral("contact")), 1);
 }
 
 void UnlogDeleteTest::unlogged_access_row_back_at_next_reload() {
@@ -187,6 +213,39 @@ void UnlogDeleteTest::deleted_account_no_longer_logs_on() {
     fx_.type("txt_pwd", QStringLiteral("c4r0l"));
     fx_.click("btn_logguer");
     QCOMPARE(fx_.loa(), QStringLiteral("Wrong Informations"));
+}
+
+void UnlogDeleteTest::account_deleted_elsewhere() {
+    // Another desktop deleted carol meanwhile: this press deletes nothing and
+    // does not say it did, but carol is logged off all the same.
+    QCOMPARE(fx_.db().exec(QStringLiteral("DELETE FROM compte WHERE loggin = ?"),
+                           {pad(QStringLiteral("carol"))}),
+             QString());
+    select_texts({QStringLiteral("carol")});
+    fx_.click("btn_supprimer");
+    QCOMPARE(fx_.aa(), QStringLiteral("Ready !!!"));
+    QVERIFY(!active_logins().contains(pad(QStringLiteral("carol"))));
+}
+
+void UnlogDeleteTest::recreated_login_inherits_no_right() {
+    select_texts({QStringLiteral("alice")});
+    fx_.click("btn_supprimer");
+    QCOMPARE(fx_.aa(), QStringLiteral("Account Deleted"));
+    // Someone creates the login again and logs on: dave and bob do not come with it.
+    fx_.type("txt_psd", QStringLiteral("alice"));
+    fx_.type("txt_pwd", QStringLiteral("m4ll0ry"));
+    logintest::WhenModal confirm(login::confirme(), [] {
+        logintest::fill_and_press(login::confirme(), {{"Text1", QStringLiteral("m4ll0ry")}},
+                                  "Command1");
+    });
+    fx_.click("btn_NU");
+    QCOMPARE(fx_.loa(), QStringLiteral("New User Added"));
+    fx_.type("txt_psd", QStringLiteral("alice"));
+    fx_.type("txt_pwd", QStringLiteral("m4ll0ry"));
+    fx_.click("btn_logguer");
+    QCOMPARE(fx_.loa(), QStringLiteral("Loggued As ") + pad(QStringLiteral("alice")));
+    QCOMPARE(fx_.rows(), padded({QStringLiteral(" Public"), QStringLiteral("alice"),
+                                 QStringLiteral("bob"), QStringLiteral("carol")}));
 }
 
 QTEST_MAIN(UnlogDeleteTest)

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void state_table_data();
     void state_table();
     void exit_ends_with_status_0();
+    void close_requests_are_refused_data();
+    void close_requests_are_refused();
 };
 
 void BaseTest::initTestCase() {
@@ -141,6 +143,50 @@ void BaseTest::exit_ends_with_status_0() {
     QCOMPARE(screen_.end_status, 0);
     QVERIFY(!base_.loaded());
     QVERIFY(rec.steps.isEmpty());
+}
+
+void BaseTest::close_requests_are_refused_data() {
+    QTest::addColumn<QString>("button"); // the panel opened first, if any
+    QTest::addColumn<QString>("on_panel"); // a button of the panel that opens a dialog
+    QTest::newRow("toolbar alone") << QString() << QString();
+    QTest::newRow("Login panel") << QStringLiteral("btn_logger") << QString();
+    QTest::newRow("Login panel, Configuration")
+        << QStringLiteral("btn_logger") << QStringLiteral("btn_cfg");
+    QTest::newRow("Address Book panel") << QStringLiteral("btn_carnet") << QString();
+    QTest::newRow("FTP panel") << QStringLiteral("btn_ftp") << QString();
+}
+
+void BaseTest::close_requests_are_refused() {
+    QFETCH(QString, button);
+    QFETCH(QString, on_panel);
+    if (!button.isEmpty())
+        click(button.toLatin1().constData());
+    if (!on_panel.isEmpty()) {
+        auto* b = tk::forms_at(1)->control<QPushButton>(on_panel);
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    const QStringList before = test::stack_names();
+    QCOMPARE(before.size(), 1 + !button.isEmpty() + !on_panel.isEmpty());
+    // Newest first, as a person closing everything on screen would.
+    for (int k = tk::forms_count() - 1; k >= 0; --k) {
+        QWidget* w = tk::forms_at(k)->widget();
+        QVERIFY(w && w->isVisible());
+        QVERIFY2(!test::request_close(w), qPrintable(tk::forms_at(k)->name()));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(test::stack_names(), before);
+    for (int k = 0; k < tk::forms_count(); ++k)
+        QVERIFY(tk::forms_at(k)->widget()->isVisible());
+    QCOMPARE(screen_.end_status, -1);
+    // The panel's own button still closes it (with a dialog above, the panel
+    // comes back anew), and "Exit" still ends the program.
+    if (!button.isEmpty()) {
+        click(button.toLatin1().constData());
+        QCOMPARE(test::stack_names().size(), on_panel.isEmpty() ? 1 : 2);
+    }
+    click("btn_quitter");
+    QCOMPARE(screen_.end_status, 0);
 }
 
 QTEST_MAIN(BaseTest)

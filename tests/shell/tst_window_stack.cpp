@@ -28,6 +28,8 @@ private Q_SLOTS:
     void screen_change_during_horizontal_slide();
     void loading_a_loaded_form_does_nothing();
     void twips_reach_the_widget_in_pixels();
+    void windows_land_on_the_toolbars_screen_data();
+    void windows_land_on_the_toolbars_screen();
 };
 
 void WindowStackTest::panel_slides_data() {
@@ -221,6 +223,42 @@ void WindowStackTest::twips_reach_the_widget_in_pixels() {
     // 15 twips a pixel at 96 dpi: (SW - 2760, SH - 8095) twips is (1736, 540) pixels.
     QCOMPARE(panel.widget()->geometry(), QRect(1736, 540, 185, 513));
     QCOMPARE(toolbar.widget()->size(), QSize(185, 17));
+    tk::set_dpi_override(0);
+}
+
+void WindowStackTest::windows_land_on_the_toolbars_screen_data() {
+    QTest::addColumn<QPoint>("origin"); // of the toolbar's screen on the desktop, in pixels
+    QTest::newRow("the desktop's corner") << QPoint(0, 0);
+    QTest::newRow("right of another monitor") << QPoint(2560, 0);
+    QTest::newRow("left of and above the primary one") << QPoint(-1920, -300);
+}
+
+void WindowStackTest::windows_land_on_the_toolbars_screen() {
+    QFETCH(QPoint, origin);
+    // A 1280 x 1024 pixel screen somewhere on a desktop of several monitors.
+    test::TestScreen screen(19200, 15360);
+    screen.set_origin(origin);
+    tk::set_dpi_override(96);
+    StandIn toolbar(QStringLiteral("base"), 2775, 255);
+    StandIn panel(QStringLiteral("panel"), 2775, 7695, shell::slide_in_panel);
+    StandIn dialog(QStringLiteral("dialog"), 3975, 495, shell::slide_in_dialog);
+    toolbar.load();
+    panel.load();
+    dialog.load();
+    // The twips count from the screen's own corner, exactly as the routines set them.
+    QCOMPARE(panel.left(), 19200 - 2760);
+    QCOMPARE(panel.top(), 15360 - 7695 - 400);
+    QCOMPARE(dialog.top(), 15360 - 480 - 400); // the last whole step of 40
+    for (StandIn* f : {&panel, &dialog}) {
+        const QRect g = f->widget()->geometry();
+        QCOMPARE(g.topLeft(), origin + QPoint(tk::to_px(f->left()), tk::to_px(f->top())));
+        // On that screen, above its bottom edge.
+        QVERIFY(g.left() >= origin.x() && g.top() >= origin.y());
+        QVERIFY(g.bottom() < origin.y() + 1024);
+    }
+    // The panel's right edge is the screen's (its last 15 twips, a pixel, beyond
+    // it, as its width is no multiple of the step).
+    QCOMPARE(panel.widget()->geometry().right(), origin.x() + 1280);
     tk::set_dpi_override(0);
 }
 

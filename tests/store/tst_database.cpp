@@ -1,6 +1,7 @@
 #include "store/database.h"
 #include "store/fixed_text.h"
 #include "store/loads.h"
+#include "store/passwords.h"
 #include "store/tables.h"
 #include "temp_db.h"
 #include "test_support.h"
@@ -130,19 +131,24 @@ void DatabaseTest::writes_find_the_row_they_stored() {
         QCOMPARE(db.exec(QStringLiteral("INSERT INTO compte VALUES (?, 'decoy')"), {d}), QString());
     const QString all = QStringLiteral("SELECT loggin, pwd FROM compte");
 
-    store::insert_compte(login50(login), QStringLiteral("v1"));
+    const QString v1 = store::hash_password(QStringLiteral("old"));
+    QVERIFY(store::insert_compte(login50(login), v1));
     QList<QVariantList> mine = db.rows(all + QStringLiteral(" WHERE pwd <> 'decoy'"));
     QCOMPARE(mine.size(), 1);
     QCOMPARE(mine[0][0].toString(), login50(login));
+    // The unique index: the same login again, in either form, is refused.
+    QVERIFY(!store::insert_compte(login, QStringLiteral("v")));
 
-    QCOMPARE(store::update_pwd(QStringLiteral("v2"), login50(login)), 1);
+    QCOMPARE(store::change_pwd(login50(login), QStringLiteral("old"), QStringLiteral("v2")),
+             store::pwd_change::changed);
     mine = db.rows(all + QStringLiteral(" WHERE pwd <> 'decoy'"));
     QCOMPARE(mine.size(), 1);
     QCOMPARE(mine[0][1].toString(), QStringLiteral("v2"));
 
-    QCOMPARE(store::delete_compte(login50(login)), 1);
-    QCOMPARE(store::delete_compte(login50(login)), 0); // nothing left, no failure
-    QCOMPARE(store::update_pwd(QStringLiteral("v3"), login50(login)), 0);
+    QCOMPARE(store::delete_comptes({login50(login)}), 1);
+    QCOMPARE(store::delete_comptes({login50(login)}), 0); // nothing left, no failure
+    QCOMPARE(store::change_pwd(login50(login), QStringLiteral("old"), QStringLiteral("v3")),
+             store::pwd_change::unknown_account);
     QStringList left;
     for (const QVariantList& r : db.rows(all))
         left << r[0].toString();
@@ -228,6 +234,8 @@ void DatabaseTest::failures_reach_the_handler_data() {
         << QStringLiteral("locked") << QStringLiteral("insert") << busy << none;
     QTest::newRow("locked, delete")
         << QStringLiteral("locked") << QStringLiteral("delete") << busy << none;
+    QTest::newRow("locked, update")
+        << QStringLiteral("locked") << QStringLiteral("update") << busy << none;
 }
 
 void DatabaseTest::failures_reach_the_handler() {
@@ -239,7 +247,7 @@ void DatabaseTest::failures_reach_the_handler() {
         QSKIP("SQLite's files; the server's failures have their own test");
     test::TempDb db;
     QCOMPARE(db.error(), QString());
-    db.add_compte(QStringLiteral("bob"), QStringLiteral("v"));
+    db.add_compte(QStringLiteral("bob"), store::hash_password(QStringLiteral("pw")));
     store::settings().busy_timeout_ms = 100;
 
     QString target = db.path();
@@ -277,9 +285,9 @@ void DatabaseTest::failures_reach_the_handler() {
         else if (operation == QLatin1String("insert"))
             store::insert_compte(QStringLiteral("alice"), QStringLiteral("v"));
         else if (operation == QLatin1String("delete"))
-            store::delete_compte(QStringLiteral("bob"));
+            store::delete_comptes({QStringLiteral("bob")});
         else if (operation == QLatin1String("update"))
-            store::update_pwd(QStringLiteral("w"), QStringLiteral("bob"));
+            store::change_pwd(QStringLiteral("bob"), QStringLiteral("pw"), QStringLiteral("w"));
         QFAIL("the operation did not fail");
     } catch (const tk::failure& f) {
         seen = f.message;

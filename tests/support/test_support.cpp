@@ -4,20 +4,27 @@
 #include "toolkit/form.h"
 #include "toolkit/screen.h"
 
+#include <QWidget>
+#include <QWindow>
+
 namespace test {
 
 TestScreen::TestScreen(int width_twips, int height_twips) : size_(width_twips, height_twips) {
     tk::set_screen_source([this] { return size_; });
+    tk::set_screen_origin_source([this] { return origin_; });
     tk::set_step_floor(std::chrono::microseconds{0});
     tk::set_end_program_handler([this](int status) { end_status = status; });
 }
 
 TestScreen::~TestScreen() {
     tk::set_screen_source({});
+    tk::set_screen_origin_source({});
     tk::set_end_program_handler({});
 }
 
-void TestScreen::resize(int width_twips, int height_twips) { size_ = {width_twips, height_twips}; }
+void TestScreen::resize(int width_twips, int height_twips) {
+    size_ = {width_twips, height_twips};
+}
 
 StepRecorder::StepRecorder() {
     tk::set_step_observer([this] {
@@ -29,7 +36,9 @@ StepRecorder::StepRecorder() {
     });
 }
 
-StepRecorder::~StepRecorder() { tk::set_step_observer({}); }
+StepRecorder::~StepRecorder() {
+    tk::set_step_observer({});
+}
 
 QList<step> StepRecorder::of(const QString& form) const {
     QList<step> out;
@@ -42,7 +51,9 @@ QList<step> StepRecorder::of(const QString& form) const {
 ThrowingFailures::ThrowingFailures()
     : previous_(tk::set_failure_handler([](const QString& m) { throw tk::failure{m}; })) {}
 
-ThrowingFailures::~ThrowingFailures() { tk::set_failure_handler(previous_); }
+ThrowingFailures::~ThrowingFailures() {
+    tk::set_failure_handler(previous_);
+}
 
 StandIn::StandIn(const QString& name, int width, int height, std::function<void()> on_load,
                  tk::window_kind kind)
@@ -59,6 +70,12 @@ QStringList strings(std::initializer_list<const char*> items) {
     for (const char* i : items)
         out << QString::fromUtf8(i);
     return out;
+}
+
+bool request_close(QWidget* window) {
+    // QWindow::close() goes through the platform window, which delivers the
+    // close event the way a window manager's request arrives.
+    return window && window->windowHandle() && window->windowHandle()->close();
 }
 
 QStringList stack_names() {

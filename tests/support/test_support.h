@@ -7,6 +7,7 @@
 #include "toolkit/form.h"
 
 #include <QList>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 
@@ -24,6 +25,8 @@ public:
     TestScreen& operator=(const TestScreen&) = delete;
 
     void resize(int width_twips, int height_twips);
+    // Where the screen begins on the desktop, in pixels (0, 0 at first).
+    void set_origin(QPoint px) { origin_ = px; }
     int width() const { return size_.width(); }
     int height() const { return size_.height(); }
     // The status the program asked to end with, or -1.
@@ -31,6 +34,7 @@ public:
 
 private:
     QSize size_;
+    QPoint origin_;
 };
 
 // One written step of a slide: the newest window (the one that moves) and its place.
@@ -88,5 +92,9 @@ QStringList strings(std::initializer_list<const char*> items);
 
 // The names of the loaded windows, oldest first.
 QStringList stack_names();
+
+// A close request as the window system sends it (Alt+F4, a task bar's close) to
+// a shown window; true when the window took it and closed.
+bool request_close(QWidget* window);
 
 } // namespace test

@@ -81,7 +81,9 @@ QString add_account(const request& r) {
         refuse(QStringLiteral("the password is longer than %1 characters").arg(store::pwd_width));
     const QString verifier = store::hash_password(s.text);
     wipe(s.text);
-    store::insert_compte(login, verifier);
+    // Another program may have stored the login while the password was asked.
+    if (!store::insert_compte(login, verifier))
+        throw refused{QStringLiteral("the login '%1' is already used").arg(r.args.at(0))};
     return QStringLiteral("account '%1' added").arg(r.args.at(0));
 }
 
@@ -198,6 +200,19 @@ QString init(const request& r) {
     return QStringLiteral("created %1, readable and writable by the group %2").arg(path, group);
 }
 
+QString upgrade(const request&) {
+    const QStringList duplicated = store::upgrade_schema();
+    if (!duplicated.isEmpty()) {
+        QStringList shown;
+        for (const QString& login : duplicated)
+            shown << QLatin1Char('\'') + cell(login) + QLatin1Char('\'');
+        throw refused{QStringLiteral("cannot add the unique index on compte(loggin): these logins "
+                                     "are stored more than once: %1; nothing was changed")
+                          .arg(shown.join(QStringLiteral(", ")))};
+    }
+    return QStringLiteral("the unique index on compte(loggin) is in place");
+}
+
 } // namespace
 
 const QList<command_spec>& commands() {
@@ -211,6 +226,13 @@ const QList<command_spec>& commands() {
          "alone (mode 0600), or with --group NAME also by the members of the group NAME (mode "
          "0660, owned by that group); an existing file is never touched. PostgreSQL: the tables "
          "and their indexes in an existing, empty database; one that already has them is refused"},
+        {"upgrade",
+         {},
+         {},
+         {},
+         "upgrade",
+         "bring a database made by an earlier version up to date: adds the unique index on "
+         "compte(loggin); refused, changing nothing, while a login is stored more than once"},
         {"add-account",
          names({"LOGIN"}),
          {},
@@ -265,6 +287,7 @@ QString run(const request& r) {
     using handler = QString (*)(const request&);
     static const QMap<QString, handler> handlers{
         {QStringLiteral("init"), init},
+        {QStringLiteral("upgrade"), upgrade},
         {QStringLiteral("add-account"), add_account},
         {QStringLiteral("add-access"), add_access},
         {QStringLiteral("add-site"), add_site},

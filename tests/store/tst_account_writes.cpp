@@ -1,0 +1,72 @@
+#include "store/database.h"
+#include "store/fixed_text.h"
+#include "temp_db.h"
+#include "test_support.h"
+
+#include <QtTest>
+
+namespace {
+
+QString f50(const QString& l) {
+    return store::fixed(l, store::login_width);
+}
+
+} // namespace
+
+// The writes that must leave the database whole: Delete of several accounts
+// and their rights in one transaction.
+class AccountWritesTest : public QObject {
+    Q_OBJECT
+
+    test::ThrowingFailures failures_;
+
+private Q_SLOTS:
+    void delete_is_one_transaction_data();
+    void delete_is_one_transaction();
+};
+
+void AccountWritesTest::delete_is_one_transaction_data() {
+    QTest::addColumn<bool>("second_fails");
+    QTest::newRow("both deleted") << false;
+    QTest::newRow("the second refused") << true;
+}
+
+void AccountWritesTest::delete_is_one_transaction() {
+    QFETCH(bool, second_fails);
+    test::TempDb db;
+    QCOMPARE(db.error(), QString());
+    for (const char* l : {"alice", "bob", "carol"})
+        QCOMPARE(db.add_compte(QLatin1String(l), QStringLiteral("v")), QString());
+    QCOMPARE(db.add_acces(QStringLiteral("alice"), QStringLiteral("carol")), QString());
+    QCOMPARE(db.add_acces(QStringLiteral("bob"), QStringLiteral("carol")), QString());
+    if (second_fails) {
+        // The database refuses to delete bob, after alice is already gone.
+        QCOMPARE(db.exec(QStringLiteral("CREATE TRIGGER keep_bob BEFORE DELETE ON compte "
+                                        "WHEN old.loggin = '%1' BEGIN SELECT RAISE(ABORT, "
+                                        "'bob stays'); END")
+                             .arg(f50(QStringLiteral("bob")))),
+                 QString());
+    }
+    int deleted = -1;
+    QString failure;
+    try {
+        deleted = store::delete_comptes({f50(QStringLiteral("alice")), f50(QStringLiteral("bob"))});
+    } catch (const tk::failure& f) {
+        failure = f.message;
+    }
+    if (second_fails) {
+        QVERIFY2(failure.contains(QStringLiteral("bob stays")), qPrintable(failure));
+        // Nothing of the press happened: alice and her right are back.
+        QCOMPARE(db.count(QStringLiteral("compte")), 3);
+        QCOMPARE(db.count(QStringLiteral("acceder")), 2);
+    } else {
+        QCOMPARE(failure, QString());
+        QCOMPARE(deleted, 2);
+        QCOMPARE(db.rows(QStringLiteral("SELECT loggin FROM compte")),
+                 QList<QVariantList>{{f50(QStringLiteral("carol"))}});
+        QCOMPARE(db.count(QStringLiteral("acceder")), 0);
+    }
+}
+
+QTEST_GUILESS_MAIN(AccountWritesTest)
+#include "tst_account_writes.moc"

@@ -1,0 +1,154 @@
+#include "store/fixed_text.h"
+#include "temp_db.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString tool = QStringLiteral(DOCKEL_DB_TOOL);
+
+QString f50(const QString& v) {
+    return store::fixed(v, store::login_width);
+}
+
+QByteArray bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Started, not waited for: several run at once.
+std::unique_ptr<QProcess> start_tool(const QStringList& args, const QByteArray& input = {}) {
+    auto p = std::make_unique<QProcess>();
+    p->start(tool, args);
+    p->write(input);
+    p->closeWriteChannel();
+    return p;
+}
+
+struct outcome {
+    int status = -1;
+    QString err;
+};
+
+outcome finish(QProcess& p) {
+    outcome o;
+    if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit)
+        o.status = p.exitCode();
+    o.err = QString::fromUtf8(p.readAllStandardError());
+    return o;
+}
+
+outcome run_tool(const QStringList& args) {
+    return finish(*start_tool(args));
+}
+
+QStringList stored_logins(const test::TempDb& db) {
+    QStringList out;
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT loggin FROM compte ORDER BY 1")))
+        out << r.at(0).toString();
+    return out;
+}
+
+bool has_unique_index(const test::TempDb& db) {
+    for (const QVariantList& r : db.rows(QStringLiteral("PRAGMA index_list(compte)")))
+        if (r.at(2).toInt() == 1) // the "unique" column
+            return true;
+    return false;
+}
+
+} // namespace
+
+// dockel-db and the one row per login: simultaneous creations, and databases
+// made before the unique index.
+class DockelDbAccountsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void simultaneous_add_account_stores_one();
+    void upgrade_data();
+    void upgrade();
+};
+
+void DockelDbAccountsTest::simultaneous_add_account_stores_one() {
+    test::TempDb db;
+    QCOMPARE(db.error(), QString());
+    QVERIFY(has_unique_index(db));
+    // Each one hashes its password before it writes, so most of them pass the
+    // check for a login already used before any of them has stored it.
+    constexpr int racers = 12;
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (int k = 0; k < racers; ++k)
+        running.push_back(start_tool({QStringLiteral("--db"), db.path(),
+                                      QStringLiteral("add-account"), QStringLiteral("racer")},
+                                     QStringLiteral("pw-%1\n").arg(k).toUtf8()));
+    int stored = 0;
+    for (auto& p : running) {
+        const outcome o = finish(*p);
+        if (o.status == 0) {
+            ++stored;
+            continue;
+        }
+        QCOMPARE(o.status, 1);
+        QVERIFY2(o.err.contains(QStringLiteral("the login 'racer' is already used")),
+                 qPrintable(o.err));
+    }
+    QCOMPARE(stored, 1);
+    QCOMPARE(stored_logins(db), QStringList{f50(QStringLiteral("racer"))});
+}
+
+void DockelDbAccountsTest::upgrade_data() {
+    QTest::addColumn<QStringList>("logins"); // rows of compte, in a database without the index
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("named"); // the duplicated logins the refusal lists
+    QTest::newRow("no account") << QStringList{} << 0 << QStringList{};
+    QTest::newRow("distinct logins")
+        << test::strings({"alice", "bob", "Alice"}) << 0 << QStringList{};
+    QTest::newRow("a login twice and one three times")
+        << test::strings({"alice", "bob", "alice", "o'neil", "o'neil", "o'neil"}) << 1
+        << test::strings({"'alice'", "'o'neil'"});
+}
+
+void DockelDbAccountsTest::upgrade() {
+    QFETCH(QStringList, logins);
+    QFETCH(int, status);
+    QFETCH(QStringList, named);
+    test::TempDb db;
+    QCOMPARE(db.error(), QString());
+    QCOMPARE(db.exec(QStringLiteral("DROP INDEX compte_loggin")), QString());
+    QVERIFY(!has_unique_index(db));
+    for (const QString& l : logins)
+        QCOMPARE(db.add_compte(l, QStringLiteral("v")), QString());
+    const QByteArray before = bytes(db.path());
+
+    // A database made before the index is still one the tool works on.
+    const outcome listed = run_tool(
+        {QStringLiteral("--db"), db.path(), QStringLiteral("list"), QStringLiteral("compte")});
+    QCOMPARE(listed.status, 0);
+
+    const outcome o = run_tool({QStringLiteral("--db"), db.path(), QStringLiteral("upgrade")});
+    QCOMPARE(o.status, status);
+    QCOMPARE(has_unique_index(db), status == 0);
+    if (status != 0) {
+        QCOMPARE(o.err.count(u'\n'), 1);
+        for (const QString& n : named)
+            QVERIFY2(o.err.contains(n), qPrintable(o.err));
+        QVERIFY2(!o.err.contains(QStringLiteral("'bob'")), qPrintable(o.err));
+        QCOMPARE(bytes(db.path()), before); // nothing changed
+        return;
+    }
+    // Once in place, the index refuses a second row, and a second upgrade is fine.
+    if (!logins.isEmpty())
+        QVERIFY(
+            !db.exec(QStringLiteral("INSERT INTO compte VALUES (?, 'w')"), {f50(logins.first())})
+                 .isEmpty());
+    QCOMPARE(run_tool({QStringLiteral("--db"), db.path(), QStringLiteral("upgrade")}).status, 0);
+    QCOMPARE(stored_logins(db).size(), logins.size());
+}
+
+QTEST_GUILESS_MAIN(DockelDbAccountsTest)
+#include "tst_dockel_db_accounts.moc"
