@@ -112,9 +112,9 @@ QString run(const QString& operation) {
         else if (operation == QLatin1String("insert"))
             store::insert_compte(QStringLiteral("alice"), QStringLiteral("v"));
         else if (operation == QLatin1String("delete"))
-            store::delete_compte(QStringLiteral("bob"));
+            store::delete_comptes({QStringLiteral("bob")});
         else if (operation == QLatin1String("update"))
-            store::update_pwd(QStringLiteral("w"), QStringLiteral("bob"));
+            store::change_pwd(QStringLiteral("bob"), QStringLiteral("v"), QStringLiteral("w"));
         else
             return QStringLiteral("unknown operation");
     } catch (const tk::failure& f) {
