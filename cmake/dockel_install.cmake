@@ -17,6 +17,14 @@ execute_process(COMMAND gzip -9nc ${_dockel_debian}/changelog
   OUTPUT_FILE ${PROJECT_BINARY_DIR}/packaging/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
 install(FILES ${_dockel_debian}/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The manual pages name the configured database.
+foreach(page dockel.1 dockel-db.1)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/${page}.in ${PROJECT_BINARY_DIR}/packaging/${page}
+    @ONLY)
+  execute_process(COMMAND gzip -9nc ${PROJECT_BINARY_DIR}/packaging/${page}
+    OUTPUT_FILE ${PROJECT_BINARY_DIR}/packaging/${page}.gz COMMAND_ERROR_IS_FATAL ANY)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
 
 # The packager's name and address, as Debian's tools take them.
 if(DEFINED ENV{DEBFULLNAME} AND DEFINED ENV{DEBEMAIL})

@@ -1,10 +1,15 @@
-// The Login panel's two costs that grow with the data:
-// - fill_account_list with 30,000 rows, beside a bare sorted QListWidget filled
-//   with the same texts in the same run; the limit is 1.5 times the bare list;
-// - one Log against a directory of 100,000 accounts, and the share of it taken by
-//   the one password check.
+// The Login panel's costs that grow with the data, each beside the best way to
+// do the same work in the same run, interleaved, from 1k to 1M rows:
+// - fill_account_list with its layout, beside a QListView over a string model
+//   holding the same texts sorted in the same order;
+// - the configuration dialog's list, likewise, and the whole opening of the
+//   dialog over the directory;
+// - one Log against a directory of n accounts, beside one indexed read of the
+//   login's row with the sqlite3 C API and one Argon2id verify: flat in n.
 // Run with QT_QPA_PLATFORM=offscreen.
 
+#include "book/configcompte.h"
+#include "common/measure.h"
 #include "login/logguer.h"
 #include "store/database.h"
 #include "store/fixed_text.h"
@@ -14,26 +19,22 @@
 #include "toolkit/controls.h"
 #include "toolkit/events.h"
 #include "toolkit/form.h"
-#include "toolkit/screen.h"
+#include "toolkit/text_order.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QListView>
+#include <QStringListModel>
 #include <QTemporaryDir>
+#include <QUrl>
+
+#include <sodium.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <random>
-#include <vector>
 
 namespace {
-
-constexpr int list_rows = 30000;
-constexpr int directory_rows = 100000;
-constexpr double limit_ratio = 1.5;
 
 // The toolbar's place in the window stack, below the panel.
 class Toolbar : public tk::Form {
@@ -44,152 +45,237 @@ protected:
     void build(QWidget*) override {}
 };
 
-double ms(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Logins in no order, some of them twice, as access rows repeat logged-on ones.
-QStringList shuffled_logins(int n) {
+QStringList shuffled_logins(long n) {
     QStringList out;
     out.reserve(n);
-    for (int k = 0; k < n; ++k)
-        out << QStringLiteral("user%1").arg(k % (n - n / 10), 6, 10, QLatin1Char('0'));
+    for (long k = 0; k < n; ++k)
+        out << store::fixed(
+            QStringLiteral("User%1").arg(k % (n - n / 10), 7, 10, QLatin1Char('0')).toCaseFolded(),
+            50);
+    for (long k = 0; k < n; k += 3)
+        out[k] = out[k].toUpper(); // both cases, so the order is not the codes'
     std::mt19937 rng(7);
     std::shuffle(out.begin(), out.end(), rng);
     return out;
 }
 
-bool fill_benchmark() {
-    store::reset_store();
-    const QStringList logins = shuffled_logins(list_rows);
-    for (int k = 0; k < list_rows; ++k) {
-        if (k % 2 == 0)
-            store::tab_actif.append({logins.at(k), QString()});
-        else
-            store::tab_acces.append({QStringLiteral("owner"), logins.at(k), false, false});
+// The best way to show sorted texts: a plain list of texts sorted once, in a
+// QListView over a string model, laid out on screen.
+struct model_list {
+    explicit model_list(const QListWidget* like) {
+        window.resize(like->window()->size());
+        view = new QListView(&window);
+        view->setGeometry(like->geometry());
+        view->setUniformItemSizes(true);
+        view->setModel(&model);
+        window.show();
     }
-    // The same texts, in the same order, as the panel reads them from the tables.
-    QStringList texts;
-    for (const store::compte_rec& r : store::tab_actif.rows())
-        texts << r.loggin;
-    for (const store::acces_rec& r : store::tab_acces.rows())
-        texts << r.psd;
+    void fill(QStringList texts) {
+        tk::sort_texts(texts);
+        model.setStringList(texts);
+        QCoreApplication::processEvents();
+    }
+    QWidget window;
+    QListView* view;
+    QStringListModel model;
+};
 
+bool fill_benchmark() {
     login::Logguer& panel = login::logguer();
     panel.load(); // fills once and slides in
     auto* list = panel.control<QListWidget>(QStringLiteral("List"));
-
-    // The bare control: a sorted list of the same size in a window of its own.
-    QWidget window;
-    auto* bare = new QListWidget(&window);
-    bare->setGeometry(list->geometry());
-    bare->setSortingEnabled(true);
-    window.resize(panel.widget()->size());
-    window.show();
-    bare->addItems(texts);
-
-    // Each fill is followed by the pending events, in which the list lays itself out.
-    std::vector<double> ours, theirs;
-    for (int run = 0; run < 5; ++run) {
-        ours.push_back(ms([&] {
-            panel.fill_account_list();
-            QCoreApplication::processEvents();
-        }));
-        theirs.push_back(ms([&] {
-            bare->clear();
-            bare->addItems(texts);
-            QCoreApplication::processEvents();
-        }));
+    model_list best(list);
+    bench::series s("fill_account_list");
+    for (long n : bench::sizes()) {
+        store::reset_store();
+        const QStringList logins = shuffled_logins(n);
+        for (long k = 0; k < n; ++k) {
+            if (k % 2 == 0)
+                store::tab_actif.append({logins.at(k), QString()});
+            else
+                store::tab_acces.append({QStringLiteral("owner"), logins.at(k), false, false});
+        }
+        // The best side reads the same texts from the same tables.
+        const auto texts = [] {
+            QStringList t;
+            t.reserve(store::nb_actif() + store::nb_acces());
+            for (const store::compte_rec& r : store::tab_actif.rows())
+                t << r.loggin;
+            for (const store::acces_rec& r : store::tab_acces.rows())
+                t << r.psd;
+            return t;
+        };
+        const auto [o, b] = bench::interleaved(
+            bench::runs_for(n),
+            [&] {
+                panel.fill_account_list();
+                QCoreApplication::processEvents(); // the list lays itself out
+            },
+            [&] { best.fill(texts()); });
+        if (tk::list_rows(list) != best.model.stringList()) {
+            std::fprintf(stderr, "fill_account_list: the rows differ from the model's\n");
+            return false;
+        }
+        s.add(n, o, b);
     }
-    const bool same = tk::list_rows(list) == tk::list_rows(bare);
-    const double a = median(ours), b = median(theirs), ratio = a / b;
-    std::printf("fill_account_list, %d rows: %.1f ms (median of 5)\n", list_rows, a);
-    std::printf("bare sorted QListWidget, same texts: %.1f ms (median of 5)\n", b);
-    std::printf("ratio %.2f, limit %.1f: %s; same rows in the same order: %s\n", ratio, limit_ratio,
-                ratio <= limit_ratio ? "met" : "NOT MET", same ? "yes" : "NO");
     panel.unload();
-    return ratio <= limit_ratio && same;
+    store::reset_store();
+    return s.report();
 }
 
-QString make_directory(const QTemporaryDir& dir, const QString& login, const QString& password) {
-    const QString path = dir.filePath(QStringLiteral("bdd.db"));
-    const QString error = store::create_database(path);
-    if (!error.isEmpty())
-        qFatal("database: %s", qPrintable(error));
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-        db.setDatabaseName(path);
-        if (!db.open())
-            qFatal("database: %s", qPrintable(db.lastError().text()));
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO compte (loggin, pwd) VALUES (?, ?)"));
-        // Verifiers of the right length and shape that no password matches: only
-        // the matched account is ever verified.
-        const QString fake = QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$") +
-                             QString(22, QLatin1Char('A')) + QLatin1Char('$') +
-                             QString(43, QLatin1Char('B'));
-        for (int k = 0; k < directory_rows - 1; ++k) {
-            q.addBindValue(store::fixed(QStringLiteral("account%1").arg(k, 6, 10, QLatin1Char('0')),
-                                        store::login_width));
-            q.addBindValue(fake);
-            q.exec();
-        }
-        // The matched account last: Log scans the whole directory for it.
-        q.addBindValue(store::fixed(login, store::login_width));
-        q.addBindValue(store::hash_password(password));
-        q.exec();
-        db.commit();
-        db.close();
+sqlite3* open_db(const QString& path) {
+    sqlite3* db = nullptr;
+    const QByteArray uri =
+        (QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"))
+            .toUtf8();
+    sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+// A directory of n accounts in random order, `login` among them with a real
+// verifier; the others hold verifiers of the right shape that nothing matches.
+QString make_directory(const QTemporaryDir& dir, long n, const QString& login,
+                       const QString& verifier) {
+    const QString path = dir.filePath(QStringLiteral("bdd%1.db").arg(n));
+    if (const QString e = store::create_database(path); !e.isEmpty())
+        qFatal("database: %s", qPrintable(e));
+    sqlite3* db = open_db(path);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO compte VALUES (?, ?)", -1, &st, nullptr);
+    const QByteArray fake = (QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$") + QString(22, u'A') +
+                             u'$' + QString(43, u'B'))
+                                .toUtf8();
+    std::vector<long> order(size_t(n - 1));
+    for (long k = 0; k < n - 1; ++k)
+        order[size_t(k)] = k;
+    std::shuffle(order.begin(), order.end(), std::mt19937(3));
+    const auto put = [&](const QByteArray& l, const QByteArray& v) {
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, l.constData(), int(l.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+        sqlite3_step(st);
+    };
+    for (long k = 0; k < n - 1; ++k) {
+        put(store::fixed(QStringLiteral("account%1").arg(order[size_t(k)], 7, 10, QLatin1Char('0')), 50)
+                .toUtf8(),
+            fake);
+        if (k == n / 2)
+            put(store::fixed(login, 50).toUtf8(), verifier.toUtf8());
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    if (n == 1)
+        put(store::fixed(login, 50).toUtf8(), verifier.toUtf8());
+    sqlite3_finalize(st);
+    // The directory is read by login; databases made before the index get it
+    // from dockel-db upgrade.
+    sqlite3_exec(db, "CREATE UNIQUE INDEX IF NOT EXISTS compte_loggin ON compte (loggin)", nullptr,
+                 nullptr, nullptr);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
     return path;
 }
 
-void log_benchmark() {
-    const QString login = QStringLiteral("zoe"), password = QStringLiteral("zoe's password");
-    QTemporaryDir dir;
-    store::settings().path = make_directory(dir, login, password);
-    store::reset_store();
-    store::start_up();
-
-    login::Logguer& panel = login::logguer();
-    panel.load();
-    auto* psd = panel.control<QLineEdit>(QStringLiteral("txt_psd"));
-    auto* pwd = panel.control<QLineEdit>(QStringLiteral("txt_pwd"));
-    auto* log = panel.control<QPushButton>(QStringLiteral("btn_logguer"));
-    auto* loa = panel.control<QLabel>(QStringLiteral("lbl_LOA"));
-
-    std::vector<double> logs, directory, check;
-    constexpr int runs = 7;
-    for (int run = 0; run < runs; ++run) {
-        psd->setText(login);
-        pwd->setText(password);
-        logs.push_back(ms([&] { log->click(); }));
-        if (!loa->text().startsWith(QLatin1String("Loggued As ")))
-            qFatal("the Log did not succeed");
-        store::tab_actif.remove(store::nb_actif() - 1); // ready for the next run
-        directory.push_back(ms([] { store::load_comptes(); }));
-        const QString verifier = store::tab_compte.row(store::nb_compte() - 1).pwd;
-        check.push_back(ms([&] { store::verify_password(verifier, password); }));
+// The least a log on must do: read the login's row by the index and verify the
+// password once.
+bool best_log(const QString& path, const QString& login, const QString& password) {
+    sqlite3* db = open_db(path);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT pwd FROM compte WHERE loggin = ?", -1, &st, nullptr);
+    const QByteArray l = store::fixed(login, 50).toUtf8();
+    sqlite3_bind_text(st, 1, l.constData(), int(l.size()), SQLITE_STATIC);
+    bool ok = false;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        const QByteArray pw = store::fixed(password, 25).toUtf8();
+        ok = crypto_pwhash_str_verify(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                      pw.constData(),
+                                      static_cast<unsigned long long>(pw.size())) == 0;
     }
-    const double l = median(logs), d = median(directory), c = median(check);
-    // The parts are timed on their own, so their medians need not add up to the Log's.
-    std::printf("Log with a %d-account directory: %.1f ms (median of %d)\n", directory_rows, l, runs);
-    std::printf("  the directory load alone (load_comptes): %.1f ms, %.0f%% of the Log\n", d,
-                100.0 * d / l);
-    std::printf("  the one password check alone (Argon2id verify): %.1f ms, %.0f%% of the Log\n", c,
-                100.0 * c / l);
-    panel.unload();
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return ok;
+}
+
+bool log_benchmark() {
+    const QString login = QStringLiteral("zoe"), password = QStringLiteral("zoe's password");
+    const QString verifier = store::hash_password(password);
+    QTemporaryDir dir;
+    bench::series s("Log", 1.2, true);
+    double config_ms = 0;
+    long config_n = 0;
+    bench::series lists("configuration dialog's list");
+    for (long n : bench::sizes()) {
+        const QString path = make_directory(dir, n, login, verifier);
+        store::settings().path = path;
+        store::reset_store();
+        store::start_up();
+        login::Logguer& panel = login::logguer();
+        panel.load();
+        auto* psd = panel.control<QLineEdit>(QStringLiteral("txt_psd"));
+        auto* pwd = panel.control<QLineEdit>(QStringLiteral("txt_pwd"));
+        auto* log = panel.control<QPushButton>(QStringLiteral("btn_logguer"));
+        auto* loa = panel.control<QLabel>(QStringLiteral("lbl_LOA"));
+        bool all_ok = true;
+        const auto [o, b] = bench::interleaved(
+            bench::runs_for(n),
+            [&] {
+                psd->setText(login);
+                pwd->setText(password);
+                log->click();
+                all_ok = all_ok && loa->text().startsWith(QLatin1String("Loggued As "));
+                store::tab_actif.remove(store::nb_actif() - 1); // ready for the next run
+            },
+            [&] { all_ok = best_log(path, login, password) && all_ok; });
+        if (!all_ok) {
+            std::fprintf(stderr, "Log: a log on did not succeed\n");
+            return false;
+        }
+        s.add(n, o, b);
+
+        // The configuration dialog over the same directory: its list beside
+        // the model view of the same texts, then the whole opening.
+        book::Configcompte& dialog = book::configcompte();
+        dialog.load();
+        auto* lst = dialog.control<QListWidget>(QStringLiteral("lst_cmpt"));
+        model_list best(lst);
+        const auto [lo, lb] = bench::interleaved(
+            bench::runs_for(n),
+            [&] {
+                lst->clear();
+                tk::add_row(lst, QStringLiteral("lst_cmpt"));
+                QStringList logins;
+                logins.reserve(store::nb_compte());
+                for (const store::compte_rec& r : store::tab_compte.rows())
+                    logins.append(r.loggin);
+                tk::add_rows(lst, logins);
+                QCoreApplication::processEvents();
+            },
+            [&] {
+                QStringList texts{QStringLiteral("lst_cmpt")};
+                for (const store::compte_rec& r : store::tab_compte.rows())
+                    texts.append(r.loggin);
+                best.fill(texts);
+            });
+        if (tk::list_rows(lst) != best.model.stringList()) {
+            std::fprintf(stderr, "configuration dialog: the rows differ from the model's\n");
+            return false;
+        }
+        lists.add(n, lo, lb);
+        dialog.unload();
+        config_ms = bench::time_ms([&] {
+            dialog.load();
+            QCoreApplication::processEvents();
+        });
+        config_n = n;
+        dialog.unload();
+        panel.unload();
+    }
+    std::printf("configuration dialog opened over %ld accounts (directory read, list filled and "
+                "laid out): %.0f ms\n",
+                config_n, config_ms);
+    const bool log_ok = s.report();
+    return lists.report() && log_ok;
 }
 
 } // namespace
@@ -199,7 +285,9 @@ int main(int argc, char** argv) {
     tk::set_step_floor(std::chrono::microseconds{0});
     Toolbar toolbar;
     toolbar.load();
-    const bool met = fill_benchmark();
-    log_benchmark();
-    return met ? 0 : 1;
+    std::printf(
+        "medians of interleaved runs [range]; lists checked row by row against the model\n");
+    const bool fill = fill_benchmark();
+    const bool log = log_benchmark();
+    return fill && log ? 0 : 1;
 }

@@ -63,10 +63,13 @@ void Configcompte::on_load() {
     store::load_comptes();
     auto* lst_cmpt = control<QListWidget>(s("lst_cmpt"));
     // Each login as its 50-character field reads; the list sorts them among
-    // the design row.
+    // the design row, all in one sort.
     const int n = store::nb_compte();
+    QStringList logins;
+    logins.reserve(n);
     for (int r = 0; r < n; ++r)
-        tk::add_row(lst_cmpt, store::tab_compte.row(r).loggin);
+        logins.append(store::tab_compte.row(r).loggin);
+    tk::add_rows(lst_cmpt, logins);
     shell::slide_in_dialog();
 }
 

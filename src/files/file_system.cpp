@@ -10,6 +10,21 @@ FileSystem*& installed() {
 
 } // namespace
 
+folder_names FileSystem::scan(const QString& folder) {
+    folder_names out;
+    const QString prefix = folder + QLatin1Char('\\');
+    for (const QString& name : list(folder, listing::folders_and_files)) {
+        // Every name of this pass is queried, "." and ".." too. An entry whose
+        // attributes cannot be read is not taken for a folder.
+        const std::optional<int> bits = attributes(prefix + name);
+        if (bits && (*bits & attr_directory) && name != QLatin1String(".") &&
+            name != QLatin1String(".."))
+            out.folders.append(name);
+    }
+    out.files = list(folder, listing::files_only);
+    return out;
+}
+
 FileSystem& file_system() {
     return installed() ? *installed() : machine_file_system();
 }

@@ -23,6 +23,13 @@ enum class listing {
     files_only,
 };
 
+// A folder as the browser reads it: its subfolders, then its ordinary files,
+// each group in the file system's order.
+struct folder_names {
+    QStringList folders;
+    QStringList files;
+};
+
 // What the browser needs of the machine's file system. Paths are drive-letter
 // paths: "c:" for a root, "c:\a\b" below it. Nothing here writes to disk or
 // changes the process's current folder.
@@ -36,6 +43,12 @@ public:
     virtual QStringList list(const QString& folder, listing kind) = 0;
     // The attribute bits of an entry, or nothing when they cannot be read.
     virtual std::optional<int> attributes(const QString& path) = 0;
+    // The browser's reading of a folder: the names of the folders-and-files
+    // listing whose attributes say folder, "." and ".." left out, then the
+    // files-only listing. This does exactly that through list() and
+    // attributes(); a file system that can tell both from one listing pass
+    // answers it that way.
+    virtual folder_names scan(const QString& folder);
     // The machine's drives as the drive list shows them; each text begins with
     // the drive letter and a colon, "c: [/]".
     virtual QStringList drives() = 0;

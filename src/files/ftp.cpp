@@ -103,25 +103,14 @@ void Ftp::reset_to_drive() {
 }
 
 void Ftp::scan_folder() {
-    FileSystem& fs = file_system();
+    folder_names names = file_system().scan(cur_path);
     // Entries past nb_entries are never read; dropping them keeps the list short.
     entries.resize(1);
-    nb_entries = 0;
-    const QString prefix = cur_path + QLatin1Char('\\');
-    for (const QString& name : fs.list(cur_path, listing::folders_and_files)) {
-        // Every name of this pass is queried, "." and ".." too. An entry whose
-        // attributes cannot be read is not taken for a folder.
-        const std::optional<int> attributes = fs.attributes(prefix + name);
-        if (attributes && (*attributes & attr_directory) && name != QLatin1String(".") &&
-            name != QLatin1String("..")) {
-            ++nb_entries;
-            entries.append(name);
-        }
-    }
-    nb_dirs = nb_entries;
-    const QStringList files = fs.list(cur_path, listing::files_only);
-    entries.append(files);
-    nb_entries += static_cast<int>(files.size());
+    entries.reserve(1 + names.folders.size() + names.files.size());
+    entries.append(std::move(names.folders));
+    nb_dirs = static_cast<int>(entries.size() - 1);
+    entries.append(std::move(names.files));
+    nb_entries = static_cast<int>(entries.size() - 1);
 }
 
 void Ftp::fill_file_list() {

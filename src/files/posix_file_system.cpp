@@ -1,10 +1,13 @@
 #include "files/posix_file_system.h"
 
+#include "toolkit/text_order.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <dirent.h>
@@ -179,22 +182,32 @@ std::optional<QByteArray> PosixFileSystem::translate(const QString& path) const 
     return out;
 }
 
-QStringList PosixFileSystem::list(const QString& folder, listing kind) {
-    const std::optional<QByteArray> host = translate(folder);
-    if (!host)
-        return {};
-    DIR* dir = ::opendir(host->constData());
+namespace {
+
+// One listing pass over a folder: its "." and "..", subfolders and ordinary
+// files, each kind told by the listing's own type and, only for a link or an
+// unknown type, by a stat relative to the open folder; nothing when the folder
+// cannot be read. Names come sorted as the file system's order: without regard
+// to case, then by character code, so folders read in a stable, human order.
+struct folder_pass {
+    QStringList dots, folders, files;
+};
+
+std::optional<folder_pass> read_folder(const QByteArray& host) {
+    DIR* dir = ::opendir(host.constData());
     if (!dir)
-        return {};
+        return std::nullopt;
     const int fd = ::dirfd(dir);
-    QStringList names;
+    folder_pass out;
+    // A folder that can be read but not searched lists its names, but no
+    // attribute query inside it succeeds, so none of them is taken for a folder.
+    bool searched = false, searchable = true;
     while (const dirent* e = ::readdir(dir)) {
         const char* n = e->d_name;
         const size_t length = std::strlen(n);
         if (n[0] == '.') {
-            const bool dots = length == 1 || (length == 2 && n[1] == '.');
-            if (dots && kind == listing::folders_and_files)
-                names.append(QString::fromLatin1(n, static_cast<qsizetype>(length)));
+            if (length == 1 || (length == 2 && n[1] == '.'))
+                out.dots.append(QString::fromLatin1(n, static_cast<qsizetype>(length)));
             continue; // every other dot-name is hidden
         }
         if (std::memchr(n, '\\', length))
@@ -206,13 +219,53 @@ QStringList PosixFileSystem::list(const QString& folder, listing kind) {
                 continue; // a link that leads nowhere, or gone since
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
         }
-        if (type == DT_DIR ? kind == listing::files_only : type != DT_REG)
+        if (type != DT_DIR && type != DT_REG)
             continue; // devices, sockets and pipes are system entries
+        if (type == DT_DIR && !searched) {
+            struct stat st;
+            searched = true;
+            searchable = ::fstatat(fd, n, &st, 0) == 0 || errno != EACCES;
+        }
+        if (type == DT_DIR && !searchable)
+            continue;
         if (std::optional<QString> name = decode(n, length))
-            names.append(std::move(*name));
+            (type == DT_DIR ? out.folders : out.files).append(std::move(*name));
     }
     ::closedir(dir);
+    tk::sort_texts(out.dots);
+    tk::sort_texts(out.folders);
+    tk::sort_texts(out.files);
+    return out;
+}
+
+} // namespace
+
+QStringList PosixFileSystem::list(const QString& folder, listing kind) {
+    const std::optional<QByteArray> host = translate(folder);
+    if (!host)
+        return {};
+    std::optional<folder_pass> pass = read_folder(*host);
+    if (!pass)
+        return {};
+    if (kind == listing::files_only)
+        return std::move(pass->files);
+    QStringList names = std::move(pass->dots);
+    names.append(std::move(pass->folders));
+    names.append(std::move(pass->files));
+    tk::sort_texts(names);
     return names;
+}
+
+folder_names PosixFileSystem::scan(const QString& folder) {
+    // The one listing pass already tells folders from files: the attribute
+    // query of each name would only stat what the listing gave.
+    const std::optional<QByteArray> host = translate(folder);
+    if (!host)
+        return {};
+    std::optional<folder_pass> pass = read_folder(*host);
+    if (!pass)
+        return {};
+    return {std::move(pass->folders), std::move(pass->files)};
 }
 
 std::optional<int> PosixFileSystem::attributes(const QString& path) {

@@ -42,7 +42,9 @@ public:
     // current folder. Tests map letters to temporary folders this way.
     PosixFileSystem(QList<Drive> drives, QChar current);
 
+    // Names come sorted without regard to case, then by character code.
     QStringList list(const QString& folder, listing kind) override;
+    folder_names scan(const QString& folder) override;
     std::optional<int> attributes(const QString& path) override;
     QStringList drives() override;
     QString current_drive() override;

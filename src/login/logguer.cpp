@@ -96,12 +96,13 @@ void Logguer::log() {
     if (store::find_by_login(store::tab_actif, login) != store::none) {
         lbl_LOA_->setText(QStringLiteral("Already Loggued !!"));
     } else {
-        store::load_comptes();
-        const int k = store::find_by_login_and_password(store::tab_compte, login, txt_pwd_->text());
-        if (k != store::none) {
+        // Only the rows of this login are read; the directory reloads itself
+        // when something next reads it.
+        const std::optional<store::compte_rec> found = store::find_compte(login, txt_pwd_->text());
+        if (found) {
             lbl_LOA_->setText(QStringLiteral("Loggued As ") + login);
             // The active row keeps the directory's verifier, never the typed password.
-            store::tab_actif.append({login, store::tab_compte.row(k).pwd});
+            store::tab_actif.append({login, found->pwd});
             store::load_actif_data();
             fill_account_list();
         } else {

@@ -49,6 +49,14 @@ const QString q_ftp =
     QStringLiteral("SELECT log, adress, mdp, port, nom FROM ftp WHERE loggin = ?");
 const QString q_contact =
     QStringLiteral("SELECT num, nom, prenom, adress, cp, ville FROM contact WHERE loggin = ?");
+const QString q_compte_login = QStringLiteral("SELECT loggin, pwd FROM compte WHERE (loggin >= ? "
+                                              "AND loggin < ?) OR (loggin >= ? AND loggin < ?)");
+// The loads read the rights, sites and contacts of one login at a time.
+const QString acces_index =
+    QStringLiteral("CREATE INDEX IF NOT EXISTS acceder_loggin ON acceder (loggin)");
+const QString ftp_index = QStringLiteral("CREATE INDEX IF NOT EXISTS ftp_loggin ON ftp (loggin)");
+const QString contact_index =
+    QStringLiteral("CREATE INDEX IF NOT EXISTS contact_loggin ON contact (loggin)");
 const QString unique_login_index =
     QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS compte_loggin ON compte (loggin)");
 } // namespace sql
@@ -216,8 +224,29 @@ connection::~connection() {
     give_up(name_);
 }
 
+namespace {
+quint64 sent = 0;
+} // namespace
+
+quint64 statements_sent() {
+    return sent;
+}
+
+void count_statement() {
+    ++sent;
+}
+
+QSqlDatabase connection::database() const {
+    return QSqlDatabase::database(name_, false);
+}
+
+void connection::fail(const QString& error) const {
+    tk::fail(QStringLiteral("%1: %2").arg(path_, error));
+}
+
 void connection::begin() {
     QSqlDatabase db = QSqlDatabase::database(name_, false);
+    count_statement();
     if (!db.transaction())
         tk::fail(QStringLiteral("%1: %2").arg(path_, db.lastError().text()));
     in_transaction_ = true;
@@ -225,6 +254,7 @@ void connection::begin() {
 
 void connection::commit() {
     QSqlDatabase db = QSqlDatabase::database(name_, false);
+    count_statement();
     if (!db.commit())
         tk::fail(QStringLiteral("%1: %2").arg(path_, db.lastError().text()));
     in_transaction_ = false;
@@ -242,6 +272,7 @@ QSqlQuery connection::prepare(const QString& statement) {
 void connection::run(QSqlQuery& query, const QVariantList& values) {
     for (qsizetype k = 0; k < values.size(); ++k)
         query.bindValue(static_cast<int>(k), values.at(k));
+    count_statement();
     if (!query.exec())
         tk::fail(QStringLiteral("%1: %2").arg(path_, query.lastError().text()));
 }
@@ -255,6 +286,7 @@ void connection::execute(const QString& statement) {
 bool connection::run_unique(QSqlQuery& query, const QVariantList& values) {
     for (qsizetype k = 0; k < values.size(); ++k)
         query.bindValue(static_cast<int>(k), values.at(k));
+    count_statement();
     if (query.exec())
         return true;
     if (is_unique_violation(query.lastError()))
@@ -343,7 +375,10 @@ QStringList upgrade_schema() {
     twice.finish();
     if (!duplicated.isEmpty())
         return duplicated; // rolled back: nothing changed
-    c.execute(sql::unique_login_index);
+    // The indexes the loads read by, with the one that keeps logins unique.
+    for (const QString& statement :
+         {sql::unique_login_index, sql::acces_index, sql::ftp_index, sql::contact_index})
+        c.execute(statement);
     c.commit();
     return {};
 }
@@ -359,6 +394,9 @@ QStringList schema() {
             "nom TEXT)"),
         QStringLiteral("CREATE TABLE contact (loggin TEXT, num INTEGER, nom TEXT, prenom TEXT, "
                        "adress TEXT, cp TEXT, ville TEXT)"),
+        sql::acces_index,
+        sql::ftp_index,
+        sql::contact_index,
     };
 }
 

@@ -39,6 +39,14 @@ extern const QString q_delete_acces;
 extern const QString q_acces;
 extern const QString q_ftp;
 extern const QString q_contact;
+// The rows whose login can be one login in its 50-unit form: two ranges of
+// the index (see find_compte).
+extern const QString q_compte_login;
+// The indexes on the login of acceder, ftp and contact, as the schema and
+// dockel-db upgrade make them.
+extern const QString acces_index;
+extern const QString ftp_index;
+extern const QString contact_index;
 // The unique index on compte(loggin): one row per login whatever several
 // programs do at once. Part of the schema; `dockel-db upgrade` adds it to a
 // database made before it.
@@ -71,6 +79,10 @@ public:
     bool fetch(QSqlQuery& query);
     // A statement without values, run as it is: PostgreSQL prepares no DDL.
     void execute(const QString& statement);
+    // The Qt connection itself, for the readers of rows.h.
+    QSqlDatabase database() const;
+    // A failure of this connection's database, named after the database.
+    [[noreturn]] void fail(const QString& error) const;
     // Like run, but a statement that would break a unique index returns false
     // and changes nothing; any other failure goes to the failure handler.
     bool run_unique(QSqlQuery& query, const QVariantList& values);
@@ -86,6 +98,11 @@ private:
     QString path_; // named in every failure
     bool in_transaction_ = false;
 };
+
+// Statements sent to the database since the program started, the BEGIN and
+// COMMIT of transactions included: each is a round trip on a database server.
+quint64 statements_sent();
+void count_statement();
 
 // Whether the database refused a statement because it would break a unique
 // index. Each engine reports it its own way: this is the one place that knows.

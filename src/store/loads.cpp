@@ -1,95 +1,173 @@
 #include "store/loads.h"
 
 #include "store/database.h"
+#include "store/fixed_text.h"
+#include "store/passwords.h"
+#include "store/rows.h"
 #include "store/tables.h"
 
-#include <QSqlRecord>
+#include <QHash>
 #include <QVariant>
 
 #include <limits>
+#include <vector>
 
 namespace store {
 namespace {
 
-// Columns are read by name; the index is looked up once per result.
+// Columns are read by name; the index is looked up once per statement.
 struct columns {
-    explicit columns(const QSqlQuery& q, std::initializer_list<const char*> names) {
-        const QSqlRecord r = q.record();
+    columns(const rows& r, std::initializer_list<const char*> names) {
         for (const char* n : names)
-            at.push_back(r.indexOf(QLatin1String(n)));
+            at.push_back(r.column(n));
     }
+    int operator[](size_t k) const { return at[k]; }
     std::vector<int> at;
 };
 
 // A null value reads as empty text, 0 or false, like an empty field.
-QString text(const QSqlQuery& q, int column) {
-    return q.value(column).toString();
-}
-
-bool flag(const QSqlQuery& q, int column) {
-    return q.value(column).toBool();
+bool flag(const rows& r, int column) {
+    return r.value(column).toBool();
 }
 
 // A number that is not one or does not fit 16 bits reads as 0: a wrong port or
 // contact number is not invented from a cut value.
-qint16 small_int(const QSqlQuery& q, int column) {
+qint16 small_int(const rows& r, int column) {
     bool ok = false;
-    const qlonglong v = q.value(column).toLongLong(&ok);
+    const qlonglong v = r.value(column).toLongLong(&ok);
     if (!ok || v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max())
         return 0;
     return static_cast<qint16>(v);
 }
+
+// The sites and contacts of one login, read once however many access-right
+// rows name it.
+struct login_data {
+    QList<ftp_rec> sites;
+    QList<contact_rec> contacts;
+};
 
 } // namespace
 
 void load_comptes() {
     tab_compte.clear();
     connection c;
-    QSqlQuery q = c.prepare(sql::q_comptes);
-    c.run(q, {});
-    const columns col(q, {"loggin", "pwd"});
-    while (c.fetch(q))
-        tab_compte.append({text(q, col.at[0]), text(q, col.at[1])});
-    q.finish();
+    read_transaction t(c);
+    {
+        rows q(c, sql::q_comptes);
+        const columns col(q, {"loggin", "pwd"});
+        q.run({});
+        while (q.next())
+            tab_compte.append({q.text(col[0]), q.text(col[1])});
+    }
+    t.finish();
 }
 
+// The rows are exactly those of reading q_ftp and q_contact once for every
+// access-right row in order, duplicates included; only the reading is done
+// once per distinct login, since the same statement with the same login in
+// one read transaction gives the same rows again.
 void load_actif_data() {
     tab_acces.clear();
     tab_ftp.clear();
     tab_contact.clear();
     connection c;
-    QSqlQuery acces = c.prepare(sql::q_acces);
-    QSqlQuery ftp = c.prepare(sql::q_ftp);
-    QSqlQuery contact = c.prepare(sql::q_contact);
-
-    const int actifs = nb_actif();
-    for (int k = 0; k < actifs; ++k) {
-        c.run(acces, {tab_actif.row(k).loggin});
-        const columns col(acces, {"loggin", "psd", "ftpa", "contacta"});
-        while (c.fetch(acces))
-            tab_acces.append({text(acces, col.at[0]), text(acces, col.at[1]),
-                              flag(acces, col.at[2]), flag(acces, col.at[3])});
-        acces.finish();
-    }
-
-    const int rights = nb_acces();
-    for (int k = 0; k < rights; ++k) {
-        const QString login = tab_acces.row(k).loggin;
-        c.run(ftp, {login});
+    read_transaction t(c);
+    {
+        rows acces(c, sql::q_acces);
+        rows ftp(c, sql::q_ftp);
+        rows contact(c, sql::q_contact);
+        const columns ac(acces, {"loggin", "psd", "ftpa", "contacta"});
         const columns fc(ftp, {"log", "adress", "mdp", "port", "nom"});
-        while (c.fetch(ftp))
-            tab_ftp.append({text(ftp, fc.at[0]), text(ftp, fc.at[1]), text(ftp, fc.at[2]),
-                            small_int(ftp, fc.at[3]), text(ftp, fc.at[4])});
-        ftp.finish();
-
-        c.run(contact, {login});
         const columns cc(contact, {"num", "nom", "prenom", "adress", "cp", "ville"});
-        while (c.fetch(contact))
-            tab_contact.append({small_int(contact, cc.at[0]), text(contact, cc.at[1]),
-                                text(contact, cc.at[2]), text(contact, cc.at[3]),
-                                text(contact, cc.at[4]), text(contact, cc.at[5])});
-        contact.finish();
+
+        const int actifs = nb_actif();
+        for (int k = 0; k < actifs; ++k) {
+            acces.run({tab_actif.row(k).loggin});
+            while (acces.next())
+                tab_acces.append(
+                    {acces.text(ac[0]), acces.text(ac[1]), flag(acces, ac[2]), flag(acces, ac[3])});
+        }
+
+        QHash<QString, login_data> read;
+        const int rights = nb_acces();
+        for (int k = 0; k < rights; ++k) {
+            const QString& login = tab_acces.row(k).loggin;
+            auto it = read.find(login);
+            if (it == read.end()) {
+                login_data d;
+                ftp.run({login});
+                while (ftp.next())
+                    d.sites.append(fitted(ftp_rec{ftp.text(fc[0]), ftp.text(fc[1]), ftp.text(fc[2]),
+                                                  small_int(ftp, fc[3]), ftp.text(fc[4])}));
+                contact.run({login});
+                while (contact.next())
+                    d.contacts.append(fitted(contact_rec{
+                        small_int(contact, cc[0]), contact.text(cc[1]), contact.text(cc[2]),
+                        contact.text(cc[3]), contact.text(cc[4]), contact.text(cc[5])}));
+                it = read.insert(login, std::move(d));
+            }
+            // Already in their fixed form: appended rows share the texts.
+            for (const ftp_rec& f : it->sites)
+                tab_ftp.append(f);
+            for (const contact_rec& r : it->contacts)
+                tab_contact.append(r);
+        }
     }
+    t.finish();
+}
+
+namespace {
+
+// The two ranges of stored logins that can read as `key` (50 units) once
+// brought to 50 units: the key's text followed by spaces, or a longer login
+// beginning with the key; and a longer login cut before a surrogate pair that
+// straddles the 50th unit, which then ends in a space. Every row that can match
+// lies in one of them; the rows are checked one by one anyway.
+QStringList login_ranges(const QString& key) {
+    const QChar last = key.back();
+    const QString head = key.left(login_width - 1);
+    if (last == QLatin1Char(' ')) {
+        qsizetype end = key.size();
+        while (end > 0 && key.at(end - 1) == QLatin1Char(' '))
+            --end;
+        // From the text without its spaces up to, not including, the key with
+        // its last space raised to the next character.
+        return {key.left(end), head + QLatin1Char('!'), head + QChar(0xd800) + QChar(0xdc00),
+                head + QChar(0xdbff) + QChar(0xdfff) + QChar(0xdbff) + QChar(0xdfff)};
+    }
+    // A key without a trailing space is matched by itself and by longer logins
+    // that begin with it; the second range is left empty.
+    QString next;
+    const char16_t c = last.unicode();
+    if (last.isSurrogate() || c == 0xffff)
+        next = head + QChar(0xdbff) + QChar(0xdfff) + QChar(0xdbff) + QChar(0xdfff);
+    else
+        next = head + QChar(c == 0xd7ff ? char16_t(0xe000) : char16_t(c + 1));
+    return {key, next, key, key};
+}
+
+} // namespace
+
+std::optional<compte_rec> find_compte(const QString& login, const QString& password) {
+    const QString key = fixed(login, login_width);
+    tab_compte.leave_to_reload(load_comptes);
+    std::optional<compte_rec> found;
+    connection c;
+    read_transaction t(c);
+    {
+        rows q(c, sql::q_compte_login);
+        const columns col(q, {"loggin", "pwd"});
+        q.run(login_ranges(key));
+        // Hashing is slow on purpose: only rows of the right login are verified.
+        while (!found && q.next()) {
+            compte_rec r = fitted(compte_rec{q.text(col[0]), q.text(col[1])});
+            if (r.loggin == key && verify_password(r.pwd, password))
+                found = std::move(r);
+        }
+    }
+    t.finish();
+    return found;
 }
 
 void start_up() {

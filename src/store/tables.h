@@ -12,18 +12,42 @@ inline constexpr int none = -1;
 // they were appended. Not bounded at 32,767 rows.
 template <class Rec> class table {
 public:
-    int count() const { return static_cast<int>(rows_.size()); }
-    const Rec& row(int k) const { return rows_.at(k); }
-    const QList<Rec>& rows() const { return rows_; }
-    void clear() { rows_.clear(); }
+    int count() const { return static_cast<int>(fresh().size()); }
+    const Rec& row(int k) const { return fresh().at(k); }
+    const QList<Rec>& rows() const { return fresh(); }
+    // Writing the table makes it what is written: a pending reload is dropped.
+    void clear() {
+        reload_ = nullptr;
+        rows_.clear();
+    }
     // The record becomes row count(), its fields stored by the fixed-width rules.
-    void append(Rec r) { rows_.append(fitted(std::move(r))); }
+    void append(Rec r) {
+        fresh();
+        rows_.append(fitted(std::move(r)));
+    }
     // Later rows move down one place with all their fields.
-    void remove(int k) { rows_.removeAt(k); }
+    void remove(int k) {
+        fresh();
+        rows_.removeAt(k);
+    }
     void reserve(int n) { rows_.reserve(n); }
+    // Leaves the table to be rebuilt by `reload` when it is next read or
+    // changed, so a step that does not need it does not read it, and whatever
+    // reads it later reads it as the database holds it then.
+    void leave_to_reload(void (*reload)()) { reload_ = reload; }
 
 private:
+    const QList<Rec>& fresh() const {
+        if (reload_) {
+            void (*reload)() = reload_;
+            reload_ = nullptr;
+            reload(); // rebuilds this table through clear and append
+        }
+        return rows_;
+    }
+
     QList<Rec> rows_;
+    mutable void (*reload_)() = nullptr;
 };
 
 // Find by login: the value brought to 50 code units, compared exactly with the
@@ -45,11 +69,21 @@ extern table<ftp_rec> tab_ftp;       // sites loaded for the access rights
 extern table<contact_rec> tab_contact;
 extern bool confirm_ok; // set by the Confirm dialog, read by New User
 
-inline int nb_compte() { return tab_compte.count(); }
-inline int nb_actif() { return tab_actif.count(); }
-inline int nb_acces() { return tab_acces.count(); }
-inline int nb_ftp() { return tab_ftp.count(); }
-inline int nb_contact() { return tab_contact.count(); }
+inline int nb_compte() {
+    return tab_compte.count();
+}
+inline int nb_actif() {
+    return tab_actif.count();
+}
+inline int nb_acces() {
+    return tab_acces.count();
+}
+inline int nb_ftp() {
+    return tab_ftp.count();
+}
+inline int nb_contact() {
+    return tab_contact.count();
+}
 
 // Tests: every table empty and confirm_ok false, as at program start.
 void reset_store();

@@ -2,10 +2,12 @@
 
 #include "toolkit/plain_text.h"
 #include "toolkit/screen.h"
+#include "toolkit/text_order.h"
 
 #include <QMimeData>
 #include <QPainter>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStyleOptionGroupBox>
 #include <QStyledItemDelegate>
 #include <QValidator>
@@ -213,9 +215,7 @@ class Row : public QListWidgetItem {
 public:
     using QListWidgetItem::QListWidgetItem;
     bool operator<(const QListWidgetItem& other) const override {
-        const QString a = text(), b = other.text();
-        const int c = QString::compare(a, b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
+        return text_less(text(), other.text());
     }
 };
 
@@ -225,17 +225,39 @@ void add_row(QListWidget* l, const QString& row) {
     l->addItem(new Row(row));
 }
 
-void add_rows(QListWidget* l, const QStringList& rows) {
-    // A sorted list would place each row as it comes; sorting once is the same
-    // order, far faster for long lists.
-    const bool sorted = l->isSortingEnabled();
-    l->setSortingEnabled(false);
-    for (const QString& r : rows)
-        l->addItem(new Row(r));
-    if (sorted) {
-        l->setSortingEnabled(true);
-        l->sortItems(Qt::AscendingOrder);
+namespace {
+
+// Rows appended to an empty list in one batch: the model tells its views once,
+// as a reset, instead of once a row, which is what makes long lists slow.
+void put_rows(QListWidget* l, const QStringList& rows) {
+    {
+        const QSignalBlocker quiet(l->model());
+        for (const QString& r : rows)
+            l->addItem(new Row(r));
     }
+    l->reset();
+}
+
+} // namespace
+
+void add_rows(QListWidget* l, const QStringList& rows) {
+    if (!l->isSortingEnabled()) {
+        if (l->count() == 0)
+            return put_rows(l, rows);
+        for (const QString& r : rows)
+            l->addItem(new Row(r));
+        return;
+    }
+    // A sorted list would find each row's place as it comes, and its own sort
+    // reads both texts out of the items at every comparison. The texts are
+    // sorted once instead, with any rows already there (whose selection is
+    // then cleared), and put in that order.
+    QStringList all = l->count() ? list_rows(l) + rows : rows;
+    sort_texts(all);
+    l->setSortingEnabled(false);
+    l->clear();
+    put_rows(l, all);
+    l->setSortingEnabled(true);
 }
 
 QStringList list_rows(const QListWidget* l) {

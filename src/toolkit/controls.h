@@ -69,8 +69,10 @@ struct list_options {
 };
 ListBox* list(QWidget* parent, const QString& name, twips_rect r, list_options options = {});
 
-// Adds rows to a list. A sorted list keeps them in the order a person reads:
-// without regard to case first ("anna" before "Bob"), then by character code.
+// Adds rows to a list. A sorted list keeps them in the order a person reads
+// (tk::text_less): without regard to case first ("anna" before "Bob"), then by
+// character code. add_rows is the one for many rows: it sorts them once, and
+// clears the selection of a sorted list that already has rows.
 void add_row(QListWidget* l, const QString& row);
 void add_rows(QListWidget* l, const QStringList& rows);
 

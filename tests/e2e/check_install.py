@@ -20,7 +20,8 @@ from places import Screen
 
 FILES = ["bin/dockel", "bin/dockel-db", "share/applications/dockel.desktop",
          "share/icons/hicolor/scalable/apps/dockel.svg", "share/doc/dockel/copyright",
-         "share/doc/dockel/changelog.gz"]
+         "share/doc/dockel/changelog.gz", "share/man/man1/dockel.1.gz",
+         "share/man/man1/dockel-db.1.gz"]
 
 
 def run(argv, **kw):
@@ -45,6 +46,18 @@ def check_tree(prefix):
           "the desktop entry starts %r with the icon %r" % (e.get("Exec"), e.get("Icon")))
     root = ET.parse(os.path.join(prefix, FILES[3])).getroot()
     check(root.tag == "{http://www.w3.org/2000/svg}svg", "the icon is not an SVG picture")
+
+
+def check_no_package(build, scratch):
+    """cpack in a build for one person refuses, and says how to make the package."""
+    r = subprocess.run(["cpack", "-G", "DEB", "-B", os.path.join(scratch, "package"),
+                        "--config", os.path.join(build, "CPackConfig.cmake")],
+                       capture_output=True, timeout=600)
+    said = (r.stdout + r.stderr).decode(errors="replace")
+    check(r.returncode != 0 and "scripts/package.sh" in said, "cpack of this build: status %d, "
+          "%s" % (r.returncode, said.strip()))
+    made = [f for _, _, files in os.walk(scratch) for f in files if f.endswith(".deb")]
+    check(not made, "cpack made %s" % made)
 
 
 def check_starts(build, prefix, out):
@@ -88,6 +101,7 @@ def main():
         prefix = os.path.join(scratch, "usr")
         run(["cmake", "--install", args.build, "--prefix", prefix])
         check_tree(prefix)
+        check_no_package(args.build, scratch)
         check_starts(args.build, prefix, args.out)
     except Failure as e:
         print("FAILED: %s" % e)

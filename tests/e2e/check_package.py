@@ -34,7 +34,8 @@ FOLDER = "/var/lib/dockel"
 DB = FOLDER + "/bdd.db"
 FILES = ["/usr/bin/dockel", "/usr/bin/dockel-db", "/usr/share/applications/dockel.desktop",
          "/usr/share/icons/hicolor/scalable/apps/dockel.svg",
-         "/usr/share/doc/dockel/copyright", "/usr/share/doc/dockel/changelog.gz"]
+         "/usr/share/doc/dockel/copyright", "/usr/share/doc/dockel/changelog.gz",
+         "/usr/share/man/man1/dockel.1.gz", "/usr/share/man/man1/dockel-db.1.gz"]
 # Qt's SQLite driver is a plugin: no link shows it, the package must name it.
 DEPENDS = ["libqt6widgets6", "libqt6sql6", "libqt6sql6-sqlite", "libsodium23"]
 TOOLS = ["apt-get", "dpkg", "lintian", "groupadd", "useradd", "userdel", "groupdel", "setpriv",

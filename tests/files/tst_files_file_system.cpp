@@ -27,6 +27,9 @@ private Q_SLOTS:
 
     void listing_kinds_data();
     void listing_kinds();
+    void listing_order();
+    void scan_is_the_two_passes_data();
+    void scan_is_the_two_passes();
     void attributes_data();
     void attributes();
     void translate_data();
@@ -93,6 +96,59 @@ void PosixFileSystemTest::listing_kinds() {
     QStringList again = drives_.fs().list(QStringLiteral("c:\\"), listing(kind));
     again.sort();
     QCOMPARE(again, names);
+}
+
+// A folder's names come in the order a person reads, the same for every
+// listing: without regard to case first, then by character code.
+void PosixFileSystemTest::listing_order() {
+    const QByteArray folder = root_ + "/sub/order";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    for (const char* name : {"b", "_x", "B", "a", "A1", "\xc3\xa9"})
+        QVERIFY(::close(::open(folder + '/' + name, O_CREAT | O_WRONLY, 0600)) == 0);
+    QCOMPARE(::mkdir(folder + "/Ab", 0700), 0);
+    const QStringList files{u"_x"_s, u"a"_s, u"A1"_s, u"B"_s, u"b"_s, u"\u00e9"_s};
+    QCOMPARE(drives_.fs().list(u"c:\\sub\\order"_s, listing::files_only), files);
+    QCOMPARE(drives_.fs().list(u"c:\\sub\\order"_s, listing::folders_and_files),
+             (QStringList{u"."_s, u".."_s, u"_x"_s, u"a"_s, u"A1"_s, u"Ab"_s, u"B"_s, u"b"_s,
+                          u"\u00e9"_s}));
+    const files::folder_names scanned = drives_.fs().scan(u"c:\\sub\\order"_s);
+    QCOMPARE(scanned.folders, QStringList{u"Ab"_s});
+    QCOMPARE(scanned.files, files);
+}
+
+void PosixFileSystemTest::scan_is_the_two_passes_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("links, pipes, hidden and awkward names") << u"c:"_s;
+    QTest::newRow("empty folder") << u"c:\\sub\\empty"_s;
+    QTest::newRow("missing folder") << u"c:\\missing"_s;
+    QTest::newRow("no such drive") << u"q:"_s;
+    QTest::newRow("readable, not searchable") << u"c:\\sub\\closed"_s;
+}
+
+// The one-pass reading of a folder gives what the folders-and-files listing
+// with an attribute query per name, then the files-only listing, give.
+void PosixFileSystemTest::scan_is_the_two_passes() {
+    QFETCH(QString, folder);
+    if (folder.endsWith(u"closed"_s) && ::geteuid() == 0)
+        QSKIP("root searches every folder");
+    const QByteArray sub = root_ + "/sub";
+    if (!QFile::exists(QFile::decodeName(sub + "/empty"))) {
+        QCOMPARE(::mkdir(sub + "/empty", 0700), 0);
+        QCOMPARE(::mkdir(sub + "/closed", 0700), 0);
+        QCOMPARE(::mkdir(sub + "/closed/inner", 0700), 0);
+        QVERIFY(::close(::open(sub + "/closed/file", O_CREAT | O_WRONLY, 0600)) == 0);
+    }
+    if (folder.endsWith(u"closed"_s))
+        QCOMPARE(::chmod(sub + "/closed", 0600), 0);
+    files::PosixFileSystem& fs = drives_.fs();
+    const files::folder_names one = fs.scan(folder);
+    const files::folder_names two = fs.files::FileSystem::scan(folder);
+    if (folder.endsWith(u"closed"_s))
+        QCOMPARE(::chmod(sub + "/closed", 0700), 0); // so that the tree can be removed
+    QCOMPARE(one.folders, two.folders);
+    QCOMPARE(one.files, two.files);
+    if (folder == u"c:"_s)
+        QCOMPARE(one.folders, (QStringList{u"sub"_s, u"to_sub"_s, u"\ufeffbdir"_s}));
 }
 
 void PosixFileSystemTest::attributes_data() {

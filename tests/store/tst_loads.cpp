@@ -1,6 +1,7 @@
 #include "store/database.h"
 #include "store/fixed_text.h"
 #include "store/loads.h"
+#include "store/passwords.h"
 #include "store/tables.h"
 #include "temp_db.h"
 #include "test_support.h"
@@ -45,6 +46,13 @@ private Q_SLOTS:
     void load_actif_data_order_and_counts();
     void values_are_converted_data();
     void values_are_converted();
+    void values_read_as_qt_reads_them_data();
+    void values_read_as_qt_reads_them();
+    void statements_per_load_data();
+    void statements_per_load();
+    void find_compte_data();
+    void find_compte();
+    void directory_reloads_when_read_after_log();
 };
 
 void LoadsTest::start_up_seeds_the_public_account() {
@@ -237,6 +245,153 @@ void LoadsTest::values_are_converted() {
     QCOMPARE(c.nom, QString(50, u' '));
     QCOMPARE(c.prenom, QString(50, u' '));
     QCOMPARE(c.ville, QString(255, u' '));
+}
+
+void LoadsTest::values_read_as_qt_reads_them_data() {
+    QTest::addColumn<QVariant>("stored"); // in a text column, and in port and ftpa
+    QTest::newRow("text") << QVariant(QStringLiteral("caf\u00e9 \U0001F600"));
+    QTest::newRow("integer") << QVariant(qlonglong(7));
+    QTest::newRow("whole real") << QVariant(2.0);
+    QTest::newRow("real") << QVariant(21.6);
+    QTest::newRow("large real") << QVariant(1e20);
+    QTest::newRow("number as text") << QVariant(QStringLiteral("21"));
+    QTest::newRow("word") << QVariant(QStringLiteral("false"));
+    QTest::newRow("blob") << QVariant(QByteArrayLiteral("bytes\xc3\xa9"));
+    QTest::newRow("null") << QVariant();
+}
+
+// Every kind of value SQLite can hold reads as Qt's own driver gives it.
+void LoadsTest::values_read_as_qt_reads_them() {
+    QFETCH(QVariant, stored);
+    test::TempDb db;
+    QCOMPARE(db.error(), QString());
+    const QString alice = f50(QStringLiteral("alice"));
+    QCOMPARE(
+        db.exec(QStringLiteral("INSERT INTO acceder VALUES (?, ?, ?, 0)"), {alice, stored, stored}),
+        QString());
+    QCOMPARE(db.exec(QStringLiteral("INSERT INTO ftp (loggin, adress, port) VALUES (?, ?, ?)"),
+                     {alice, stored, stored}),
+             QString());
+    const QList<QVariantList> by_qt =
+        db.rows(QStringLiteral("SELECT psd, ftpa, adress, port FROM acceder, ftp"));
+    QCOMPARE(by_qt.size(), 1);
+    store::tab_actif.append({alice, QString()});
+    store::load_actif_data();
+    QCOMPARE(store::nb_ftp(), 1);
+    QCOMPARE(store::tab_acces.row(0).psd, f50(by_qt[0][0].toString()));
+    QCOMPARE(store::tab_acces.row(0).ftpa, by_qt[0][1].toBool());
+    QCOMPARE(store::tab_ftp.row(0).adress, store::fixed(by_qt[0][2].toString(), 255));
+    bool ok = false;
+    const qlonglong port = by_qt[0][3].toLongLong(&ok);
+    QCOMPARE(store::tab_ftp.row(0).port, qint16(ok ? port : 0));
+}
+
+void LoadsTest::statements_per_load_data() {
+    QTest::addColumn<QStringList>("actifs");
+    QTest::addColumn<QStringList>("acceder"); // loggin>psd
+    QTest::addColumn<int>("statements");      // BEGIN and COMMIT included
+    QTest::newRow("public account alone") << test::strings({" Public"}) << test::strings({}) << 3;
+    QTest::newRow("rights of one login read once")
+        << test::strings({" Public", "alice"})
+        << test::strings({"alice>b", "alice>c", "alice>b", "alice>d"}) << 2 + 2 + 2;
+    QTest::newRow("two logins with rights, one without")
+        << test::strings({" Public", "alice", "bob", "carol"})
+        << test::strings({"alice>b", "bob>a", "alice>c"}) << 2 + 4 + 2 * 2;
+}
+
+// Sites and contacts are read once per login that has rights, however many
+// rights name it: each statement is a round trip on a database server.
+void LoadsTest::statements_per_load() {
+    QFETCH(QStringList, actifs);
+    QFETCH(QStringList, acceder);
+    QFETCH(int, statements);
+    test::TempDb db;
+    QCOMPARE(db.error(), QString());
+    for (const QString& r : acceder) {
+        QCOMPARE(db.add_acces(split(r).first, split(r).second), QString());
+        QCOMPARE(db.add_ftp(split(r).first, QStringLiteral("l"), QStringLiteral("a"), QString(), 21,
+                            split(r).second),
+                 QString());
+    }
+    for (const QString& a : actifs)
+        store::tab_actif.append({a, QString()});
+    const quint64 before = store::statements_sent();
+    store::load_actif_data();
+    QCOMPARE(int(store::statements_sent() - before), statements);
+    // Each right brings every site of its login, once per right.
+    QCOMPARE(store::nb_ftp(), [&] {
+        int n = 0;
+        for (const QString& r : acceder)
+            n += int(acceder.filter(split(r).first + u'>').size());
+        return n;
+    }());
+}
+
+void LoadsTest::find_compte_data() {
+    QTest::addColumn<QStringList>("stored"); // logins as stored, in directory order
+    QTest::addColumn<QString>("login");      // as typed
+    QTest::addColumn<int>("found");          // the row whose verifier is found, -1: none
+    const QString l60 = QStringLiteral("x").repeated(60);
+    QTest::newRow("padded row") << QStringList{f50(QStringLiteral("bob")),
+                                               f50(QStringLiteral("amy"))}
+                                << QStringLiteral("amy") << 1;
+    QTest::newRow("unpadded row written elsewhere")
+        << QStringList{QStringLiteral("amy"), QStringLiteral("amy  ")} << QStringLiteral("amy  ")
+        << 0;
+    QTest::newRow("longer login cut to 50") << QStringList{l60} << l60.left(50) << 0;
+    QTest::newRow("a longer login is another")
+        << QStringList{f50(QStringLiteral("amyx")), QStringLiteral("amy\tb")}
+        << QStringLiteral("amy") << -1;
+    QTest::newRow("case and leading spaces count")
+        << QStringList{f50(QStringLiteral("Amy")), f50(QStringLiteral(" amy"))}
+        << QStringLiteral("amy") << -1;
+    QTest::newRow("blank login") << QStringList{QStringLiteral(""), f50(QStringLiteral("amy"))} << QString()
+                                 << 0;
+    QTest::newRow("a pair cut at the 50th unit")
+        << QStringList{QStringLiteral("y").repeated(49) + QStringLiteral("\U0001F600")}
+        << QStringLiteral("y").repeated(49) << 0;
+    QTest::newRow("a full 50-unit login")
+        << QStringList{l60.left(50), l60.left(49) + u'y'} << l60.left(50) << 0;
+}
+
+// Log's read of the directory finds the row a search of the whole directory
+// finds: the first whose login in its 50-unit form is the typed one and whose
+// verifier accepts the password.
+void LoadsTest::find_compte() {
+    QFETCH(QStringList, stored);
+    QFETCH(QString, login);
+    QFETCH(int, found);
+    test::TempDb db;
+    QCOMPARE(db.error(), QString());
+    const QString right = store::hash_password(QStringLiteral("pw"));
+    for (const QString& s : stored)
+        QCOMPARE(db.exec(QStringLiteral("INSERT INTO compte VALUES (?, ?)"), {s, right}),
+                 QString());
+    // The same as the search of a loaded directory.
+    store::load_comptes();
+    const int k = store::find_by_login_and_password(store::tab_compte, login, QStringLiteral("pw"));
+    QCOMPARE(k, found);
+    const std::optional<store::compte_rec> r = store::find_compte(login, QStringLiteral("pw"));
+    QCOMPARE(r.has_value(), found >= 0);
+    if (r) {
+        QCOMPARE(r->loggin, f50(login));
+        QCOMPARE(r->pwd, right);
+    }
+    QVERIFY(!store::find_compte(login, QStringLiteral("wrong")));
+}
+
+// Log leaves the directory to be reloaded: whatever reads it next reads the
+// database as it stands then.
+void LoadsTest::directory_reloads_when_read_after_log() {
+    test::TempDb db;
+    QCOMPARE(db.error(), QString());
+    QCOMPARE(db.add_compte(QStringLiteral("amy"), QStringLiteral("v")), QString());
+    store::tab_compte.append({QStringLiteral("stale"), QString()});
+    QVERIFY(!store::find_compte(QStringLiteral("amy"), QStringLiteral("pw")));
+    QCOMPARE(db.add_compte(QStringLiteral("bob"), QStringLiteral("v")), QString());
+    QCOMPARE(trimmed(store::tab_compte, &store::compte_rec::loggin),
+             (QStringList{QStringLiteral("amy"), QStringLiteral("bob")}));
+    QCOMPARE(store::find_by_login(store::tab_compte, QStringLiteral("bob")), 1);
 }
 
 QTEST_GUILESS_MAIN(LoadsTest)

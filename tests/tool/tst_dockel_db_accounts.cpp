@@ -71,6 +71,7 @@ private Q_SLOTS:
     void simultaneous_add_account_stores_one();
     void upgrade_data();
     void upgrade();
+    void upgrade_adds_the_load_indexes();
 };
 
 void DockelDbAccountsTest::simultaneous_add_account_stores_one() {
@@ -147,6 +148,26 @@ void DockelDbAccountsTest::upgrade() {
                  .isEmpty());
     QCOMPARE(run_tool({QStringLiteral("--db"), db.path(), QStringLiteral("upgrade")}).status, 0);
     QCOMPARE(stored_logins(db).size(), logins.size());
+}
+
+// The loads read acceder, ftp and contact by login: a database made before
+// their indexes gets them, and keeps its rows.
+void DockelDbAccountsTest::upgrade_adds_the_load_indexes() {
+    test::TempDb db;
+    QCOMPARE(db.error(), QString());
+    const QString indexes =
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name IN "
+                       "('acceder_loggin', 'ftp_loggin', 'contact_loggin') ORDER BY name");
+    QCOMPARE(db.rows(indexes).size(), 3); // a new database has them
+    for (const char* name : {"acceder_loggin", "ftp_loggin", "contact_loggin"})
+        QCOMPARE(db.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name))), QString());
+    QCOMPARE(db.add_acces(QStringLiteral("alice"), QStringLiteral("bob")), QString());
+    QCOMPARE(db.rows(indexes).size(), 0);
+    QCOMPARE(run_tool({QStringLiteral("--db"), db.path(), QStringLiteral("upgrade")}).status, 0);
+    QCOMPARE(db.rows(indexes), (QList<QVariantList>{{QStringLiteral("acceder_loggin")},
+                                                    {QStringLiteral("contact_loggin")},
+                                                    {QStringLiteral("ftp_loggin")}}));
+    QCOMPARE(db.count(QStringLiteral("acceder")), 1);
 }
 
 QTEST_GUILESS_MAIN(DockelDbAccountsTest)

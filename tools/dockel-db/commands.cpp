@@ -210,7 +210,8 @@ QString upgrade(const request&) {
                                      "are stored more than once: %1; nothing was changed")
                           .arg(shown.join(QStringLiteral(", ")))};
     }
-    return QStringLiteral("the unique index on compte(loggin) is in place");
+    return QStringLiteral("the unique index on compte(loggin) and the indexes on the logins of "
+                          "acceder, ftp and contact are in place");
 }
 
 } // namespace
@@ -232,7 +233,8 @@ const QList<command_spec>& commands() {
          {},
          "upgrade",
          "bring a database made by an earlier version up to date: adds the unique index on "
-         "compte(loggin); refused, changing nothing, while a login is stored more than once"},
+         "compte(loggin) and the indexes on the logins of acceder, ftp and contact that the "
+         "loads read by; refused, changing nothing, while a login is stored more than once"},
         {"add-account",
          names({"LOGIN"}),
          {},

@@ -1,0 +1,183 @@
+#include "store/rows.h"
+
+#include "toolkit/failure.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace store {
+
+struct rows::impl {
+    virtual ~impl() = default;
+    virtual void run(const QStringList& values) = 0;
+    virtual bool next() = 0;
+    virtual int column(const char* name) const = 0;
+    virtual QString text(int column) const = 0;
+    virtual QVariant value(int column) const = 0;
+};
+
+namespace {
+
+// Through Qt Sql, for every engine but SQLite.
+struct qt_rows final : rows::impl {
+    qt_rows(connection& c, const QString& statement) : c_(c), q_(c.prepare(statement)) {}
+    void run(const QStringList& values) override {
+        QVariantList bound;
+        bound.reserve(values.size());
+        // A null text would be bound as NULL; every value here is a text.
+        for (const QString& v : values)
+            bound.append(v.isNull() ? QString(u""_s) : v);
+        c_.run(q_, bound);
+    }
+    bool next() override { return c_.fetch(q_); }
+    int column(const char* name) const override { return q_.record().indexOf(QLatin1String(name)); }
+    QString text(int column) const override { return q_.value(column).toString(); }
+    QVariant value(int column) const override { return q_.value(column); }
+
+    connection& c_;
+    QSqlQuery q_;
+};
+
+sqlite3* sqlite_handle(const connection& c) {
+    const QSqlDatabase db = c.database();
+    if (db.driverName() != QLatin1String("QSQLITE"))
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || std::strcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+// Straight through SQLite's C API on the driver's own handle.
+struct sqlite_rows final : rows::impl {
+    sqlite_rows(connection& c, sqlite3* db, const QString& statement) : c_(c), db_(db) {
+        const QByteArray sql = statement.toUtf8();
+        if (sqlite3_prepare_v2(db_, sql.constData(), static_cast<int>(sql.size()), &st_, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(st_);
+            st_ = nullptr;
+            // Qt's own preparation fails the same way and says what the file
+            // lacks.
+            c.prepare(statement);
+            fail();
+        }
+    }
+    ~sqlite_rows() override { sqlite3_finalize(st_); }
+
+    [[noreturn]] void fail() const { c_.fail(QString::fromUtf8(sqlite3_errmsg(db_))); }
+
+    void run(const QStringList& values) override {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+        bound_.clear();
+        for (qsizetype k = 0; k < values.size(); ++k) {
+            bound_.append(values.at(k).toUtf8());
+            const QByteArray& b = bound_.last();
+            if (sqlite3_bind_text(st_, static_cast<int>(k + 1), b.constData(),
+                                  static_cast<int>(b.size()), SQLITE_STATIC) != SQLITE_OK)
+                fail();
+        }
+        count_statement();
+    }
+
+    bool next() override {
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail();
+        return false;
+    }
+
+    int column(const char* name) const override {
+        const int n = sqlite3_column_count(st_);
+        for (int c = 0; c < n; ++c)
+            if (std::strcmp(sqlite3_column_name(st_, c), name) == 0)
+                return c;
+        return -1;
+    }
+
+    QString text(int column) const override {
+        if (column < 0)
+            return QString();
+        if (sqlite3_column_type(st_, column) != SQLITE_TEXT)
+            return value(column).toString(); // numbers written as Qt writes them
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, column));
+        return QString::fromUtf8(p, sqlite3_column_bytes(st_, column));
+    }
+
+    // As Qt's driver gives each kind of value.
+    QVariant value(int column) const override {
+        if (column < 0)
+            return QVariant();
+        switch (sqlite3_column_type(st_, column)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(st_, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(st_, column));
+        case SQLITE_NULL:
+            return QVariant();
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st_, column)),
+                                       sqlite3_column_bytes(st_, column)));
+        default:
+            return QVariant(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, column)),
+                                  sqlite3_column_bytes(st_, column)));
+        }
+    }
+
+    connection& c_;
+    sqlite3* db_;
+    sqlite3_stmt* st_ = nullptr;
+    QList<QByteArray> bound_;
+};
+
+} // namespace
+
+rows::rows(connection& c, const QString& statement) {
+    if (sqlite3* db = sqlite_handle(c))
+        d_ = std::make_unique<sqlite_rows>(c, db, statement);
+    else
+        d_ = std::make_unique<qt_rows>(c, statement);
+}
+
+rows::~rows() = default;
+
+void rows::run(const QStringList& values) {
+    d_->run(values);
+}
+
+bool rows::next() {
+    return d_->next();
+}
+
+int rows::column(const char* name) const {
+    return d_->column(name);
+}
+
+QString rows::text(int column) const {
+    return d_->text(column);
+}
+
+QVariant rows::value(int column) const {
+    return d_->value(column);
+}
+
+read_transaction::read_transaction(connection& c) : c_(c) {
+    c_.begin();
+}
+
+void read_transaction::finish() {
+    c_.commit();
+}
+
+} // namespace store
