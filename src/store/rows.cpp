@@ -36,14 +36,33 @@ struct qt_rows final : rows::impl {
         for (const QString& v : values)
             bound.append(v.isNull() ? QString(u""_s) : v);
         c_.run(q_, bound);
+        resolve();
     }
     bool next() override { return c_.fetch(q_); }
-    int column(const char* name) const override { return q_.record().indexOf(QLatin1String(name)); }
-    QString text(int column) const override { return q_.value(column).toString(); }
-    QVariant value(int column) const override { return q_.value(column); }
+    // PostgreSQL's driver knows the columns only once the statement has run:
+    // a column asked for before is looked up by name after each run.
+    int column(const char* name) const override {
+        names_.append(QLatin1String(name));
+        at_.append(-1);
+        resolve();
+        return static_cast<int>(names_.size() - 1);
+    }
+    QString text(int column) const override { return q_.value(at(column)).toString(); }
+    QVariant value(int column) const override { return q_.value(at(column)); }
+
+    void resolve() const {
+        if (!q_.isActive())
+            return;
+        const QSqlRecord r = q_.record();
+        for (qsizetype k = 0; k < names_.size(); ++k)
+            at_[k] = r.indexOf(names_.at(k));
+    }
+    int at(int column) const { return column < 0 ? -1 : at_.at(column); }
 
     connection& c_;
     QSqlQuery q_;
+    mutable QStringList names_;
+    mutable QList<int> at_;
 };
 
 sqlite3* sqlite_handle(const connection& c) {

@@ -263,6 +263,8 @@ void LoadsTest::values_read_as_qt_reads_them_data() {
 // Every kind of value SQLite can hold reads as Qt's own driver gives it.
 void LoadsTest::values_read_as_qt_reads_them() {
     QFETCH(QVariant, stored);
+    if (test::on_postgres())
+        QSKIP("the loads read SQLite through its own reader; PostgreSQL through Qt's driver");
     test::TempDb db;
     QCOMPARE(db.error(), QString());
     const QString alice = f50(QStringLiteral("alice"));
@@ -345,8 +347,8 @@ void LoadsTest::find_compte_data() {
     QTest::newRow("case and leading spaces count")
         << QStringList{f50(QStringLiteral("Amy")), f50(QStringLiteral(" amy"))}
         << QStringLiteral("amy") << -1;
-    QTest::newRow("blank login") << QStringList{QStringLiteral(""), f50(QStringLiteral("amy"))} << QString()
-                                 << 0;
+    QTest::newRow("blank login") << QStringList{QStringLiteral(""), f50(QStringLiteral("amy"))}
+                                 << QString() << 0;
     QTest::newRow("a pair cut at the 50th unit")
         << QStringList{QStringLiteral("y").repeated(49) + QStringLiteral("\U0001F600")}
         << QStringLiteral("y").repeated(49) << 0;

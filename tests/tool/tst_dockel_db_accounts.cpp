@@ -156,8 +156,11 @@ void DockelDbAccountsTest::upgrade_adds_the_load_indexes() {
     test::TempDb db;
     QCOMPARE(db.error(), QString());
     const QString indexes =
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name IN "
-                       "('acceder_loggin', 'ftp_loggin', 'contact_loggin') ORDER BY name");
+        test::on_postgres()
+            ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE indexname IN "
+                             "('acceder_loggin', 'ftp_loggin', 'contact_loggin') ORDER BY 1")
+            : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name IN "
+                             "('acceder_loggin', 'ftp_loggin', 'contact_loggin') ORDER BY name");
     QCOMPARE(db.rows(indexes).size(), 3); // a new database has them
     for (const char* name : {"acceder_loggin", "ftp_loggin", "contact_loggin"})
         QCOMPARE(db.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name))), QString());
