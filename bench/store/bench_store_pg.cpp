@@ -281,7 +281,7 @@ int main(int argc, char* argv[]) {
                 "open a connection, read by column name and fill the same fixed-width tables\n",
                 runs);
     report("load_comptes, 100000 accounts", dockel_comptes, raw_comptes);
-    report("load_actif_data, 100 accounts x 20 rights (2000 q_ftp + 2000 q_contact)", dockel_actif,
+    report("load_actif_data, 100 accounts x 20 rights, 100 distinct logins", dockel_actif,
            raw_actif);
     report_traffic("one Log (\" Public\" and an account with 20 rights: load_comptes, then "
                    "load_actif_data)",

@@ -1,5 +1,8 @@
 #include "raw_libpq.h"
 
+#include <QHash>
+#include <QPair>
+
 #include <libpq-fe.h>
 
 #include <cstdio>
@@ -89,30 +92,44 @@ bool libpq_load_actif_data(const QString& conninfo, const store::table<store::co
                               small(r, k, col[3]) != 0});
         PQclear(r);
     }
+    // As the store does: the sites and contacts of each distinct login read once,
+    // appended once per access-right row that names it.
+    QHash<QString, QPair<QList<store::ftp_rec>, QList<store::contact_rec>>> seen;
     for (int a = 0; ok && a < out.acces.count(); ++a) {
-        const QByteArray login = out.acces.row(a).loggin.toUtf8();
-        PGresult* f =
-            run(c, "SELECT log, adress, mdp, port, nom FROM ftp WHERE loggin = $1", &login);
-        if (!f) {
-            ok = false;
-            break;
+        const QString key = out.acces.row(a).loggin;
+        auto found = seen.find(key);
+        if (found == seen.end()) {
+            QPair<QList<store::ftp_rec>, QList<store::contact_rec>> data;
+            const QByteArray login = key.toUtf8();
+            PGresult* f =
+                run(c, "SELECT log, adress, mdp, port, nom FROM ftp WHERE loggin = $1", &login);
+            if (!f) {
+                ok = false;
+                break;
+            }
+            const auto fc = columns(f, {"log", "adress", "mdp", "port", "nom"});
+            for (int k = 0; k < PQntuples(f); ++k)
+                data.first.append({text(f, k, fc[0]), text(f, k, fc[1]), text(f, k, fc[2]),
+                                   small(f, k, fc[3]), text(f, k, fc[4])});
+            PQclear(f);
+            PGresult* t =
+                run(c, "SELECT num, nom, prenom, adress, cp, ville FROM contact WHERE loggin = $1",
+                    &login);
+            if (!t) {
+                ok = false;
+                break;
+            }
+            const auto cc = columns(t, {"num", "nom", "prenom", "adress", "cp", "ville"});
+            for (int k = 0; k < PQntuples(t); ++k)
+                data.second.append({small(t, k, cc[0]), text(t, k, cc[1]), text(t, k, cc[2]),
+                                    text(t, k, cc[3]), text(t, k, cc[4]), text(t, k, cc[5])});
+            PQclear(t);
+            found = seen.insert(key, data);
         }
-        const auto fc = columns(f, {"log", "adress", "mdp", "port", "nom"});
-        for (int k = 0; k < PQntuples(f); ++k)
-            out.ftp.append({text(f, k, fc[0]), text(f, k, fc[1]), text(f, k, fc[2]),
-                            small(f, k, fc[3]), text(f, k, fc[4])});
-        PQclear(f);
-        PGresult* t = run(
-            c, "SELECT num, nom, prenom, adress, cp, ville FROM contact WHERE loggin = $1", &login);
-        if (!t) {
-            ok = false;
-            break;
-        }
-        const auto cc = columns(t, {"num", "nom", "prenom", "adress", "cp", "ville"});
-        for (int k = 0; k < PQntuples(t); ++k)
-            out.contact.append({small(t, k, cc[0]), text(t, k, cc[1]), text(t, k, cc[2]),
-                                text(t, k, cc[3]), text(t, k, cc[4]), text(t, k, cc[5])});
-        PQclear(t);
+        for (const store::ftp_rec& r : found->first)
+            out.ftp.append(r);
+        for (const store::contact_rec& r : found->second)
+            out.contact.append(r);
     }
     PQfinish(c);
     return ok;

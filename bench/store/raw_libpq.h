@@ -2,7 +2,8 @@
 
 // The reads of load_comptes and load_actif_data done with libpq straight into
 // the same tables, as the yardstick of the PostgreSQL benchmark: one
-// connection, one PQexecParams (one round trip) per statement.
+// connection, one PQexecParams (one round trip) per statement, the sites and
+// contacts of each distinct login read once, as the store reads them.
 
 #include "store/tables.h"
 
