@@ -7,10 +7,13 @@
 namespace shell {
 namespace {
 
-tk::Form* window(int index) { return tk::forms_at(index); }
+tk::Form* window(int index) {
+    return tk::forms_at(index);
+}
 
 // The vertical slide-in shared by both dialog routines: Left is already set.
 void slide_up(int n) {
+    const tk::moving_window moving;
     const int height = window(n)->height();
     for (int i = 0; i <= height; i += slide_in_step) {
         const int sh = tk::screen_height();
@@ -27,6 +30,7 @@ void slide_up(int n) {
 }
 
 void slide_down_and_unload(int n) {
+    const tk::moving_window moving;
     tk::Form* w = window(n);
     const int height = w->height();
     for (int i = height; i >= 0; i -= slide_out_step) {
@@ -41,6 +45,7 @@ void slide_down_and_unload(int n) {
 } // namespace
 
 void slide_in_panel() {
+    const tk::moving_window moving;
     const int n = tk::forms_count() - 1;
     tk::Form* w = window(n);
     w->set_top(tk::screen_height() - w->height() - bottom_margin);
@@ -67,14 +72,17 @@ void slide_in_dialog() {
 void slide_in_dialog2() {
     const int n = tk::forms_count() - 1;
     const int sw = tk::screen_width();
-    window(n)->set_left(sw - window(n - 1)->width() - window(n - 2)->width() -
-                        window(n)->width() - gap_two);
+    window(n)->set_left(sw - window(n - 1)->width() - window(n - 2)->width() - window(n)->width() -
+                        gap_two);
     slide_up(n);
 }
 
-void close_top_dialog() { slide_down_and_unload(tk::forms_count() - 1); }
+void close_top_dialog() {
+    slide_down_and_unload(tk::forms_count() - 1);
+}
 
 void close_dialogs() {
+    const tk::moving_window moving;
     while (tk::forms_count() - 1 > 1)
         slide_down_and_unload(tk::forms_count() - 1);
 }
@@ -83,6 +91,7 @@ void slide_out_panel() {
     int n = tk::forms_count() - 1;
     if (n <= 0)
         return;
+    const tk::moving_window moving;
     if (n > 1) {
         close_dialogs();
         n = 1;

@@ -1,8 +1,8 @@
 #include "toolkit/events.h"
 
+#include "toolkit/input.h"
 #include "toolkit/window_system.h"
 
-#include <QCoreApplication>
 #include <QThread>
 
 namespace tk {
@@ -30,10 +30,24 @@ void end_step() {
     last_step = std::chrono::steady_clock::now();
 }
 
-void pump_events() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+moving_window::moving_window() {
+    input::begin_moving();
+}
 
-void set_step_floor(std::chrono::microseconds floor) { step_floor = floor; }
+moving_window::~moving_window() {
+    input::end_moving();
+}
 
-void set_step_observer(std::function<void()> f) { observer = std::move(f); }
+void pump_events() {
+    input::run_pending();
+}
+
+void set_step_floor(std::chrono::microseconds floor) {
+    step_floor = floor;
+}
+
+void set_step_observer(std::function<void()> f) {
+    observer = std::move(f);
+}
 
 } // namespace tk

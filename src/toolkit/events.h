@@ -9,9 +9,22 @@ namespace tk {
 // the step is held to the floor, and a test's observer sees it.
 void end_step();
 
+// A window of the program moves while one of these lives (each slide, in or out).
+// Input that reaches any window of the program meanwhile (clicks, keys, wheel),
+// and input queued until the movement ends, is dropped, not replayed afterwards:
+// the program answers what the person sees, a double-click on a panel button
+// counts once, and no backlog of presses can build up.
+class moving_window {
+public:
+    moving_window();
+    ~moving_window();
+    moving_window(const moving_window&) = delete;
+    moving_window& operator=(const moving_window&) = delete;
+};
+
 // Lets pending window events run, as the slide-ins do after every step. Paints and
-// window-system events run; user input (clicks, keys) is held back and delivered
-// when the slide has ended, so no handler ever runs nested inside a slide.
+// window-system events run; user input is dropped (see moving_window), so no
+// handler ever runs nested inside a slide.
 void pump_events();
 
 // The least time one step of a slide lasts, so that a slide stays visible on a

@@ -1,5 +1,6 @@
 #include "toolkit/form.h"
 
+#include "toolkit/input.h"
 #include "toolkit/screen.h"
 #include "toolkit/window_system.h"
 
@@ -63,6 +64,10 @@ void Form::load() {
     widget_ = w;
     push_size();
     build(w);
+    // The native window exists from the load on, so that the window layer sees
+    // its events from the first.
+    w->winId();
+    input::watch(w);
 
     stack().append(this);
     on_load();
@@ -75,9 +80,9 @@ void Form::unload() {
     QWidget* w = widget_.data();
     widget_ = nullptr;
     w->hide();
-    // The unload may come from inside one of the form's own handlers, so the
-    // widget goes once control is back in the event loop.
-    w->deleteLater();
+    // The widget goes at once, unless the unload comes from inside one of the
+    // form's own handlers: then as soon as that handler has returned.
+    input::destroy_unloaded(w);
     Q_EMIT unloaded();
 }
 
@@ -150,6 +155,7 @@ void Form::set_visible(bool visible) {
         // so the hint goes both on the unmapped window and to the window manager.
         if (kind_ == window_kind::tool)
             keep_off_taskbar(widget_);
+        input::watch(widget_);
         widget_->show();
         if (kind_ == window_kind::tool)
             keep_off_taskbar(widget_);
@@ -206,6 +212,7 @@ void set_end_program_handler(std::function<void(int)> handler) {
 void unload_all_forms() {
     while (!stack().isEmpty())
         stack().last()->unload();
+    input::destroy_waiting();
 }
 
 } // namespace tk

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
+
+#include <optional>
 
 class QWidget;
 
@@ -17,6 +20,10 @@ void flush_window_system();
 // no setting for it; on X11 the window's _NET_WM_STATE carries it. Elsewhere the
 // window kind (a tool window) is enough.
 void keep_off_taskbar(QWidget* window);
+
+// The time now on the clock that stamps the window system's input events, where
+// there is one (the X server's time); input stamped up to it happened before now.
+std::optional<quint32> input_clock_now();
 
 // Why the program cannot show its windows here, or an empty string: on X11 (the
 // platform unless QT_QPA_PLATFORM names another) an X display must answer.

@@ -7,6 +7,10 @@ void flush_window_system() {}
 
 void keep_off_taskbar(QWidget*) {}
 
+std::optional<quint32> input_clock_now() {
+    return std::nullopt;
+}
+
 // Without xcb the platform plugin reports its own failures.
 QString graphical_session_problem() {
     return QString();

@@ -23,7 +23,58 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     return a;
 }
 
+// A connection of the layer's own, for the server's time: the events that carry
+// it would otherwise land in Qt's queue.
+struct clock_connection {
+    xcb_connection_t* c = nullptr;
+    xcb_window_t window = 0;
+    xcb_atom_t property = 0;
+
+    clock_connection() {
+        c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            c = nullptr;
+            return;
+        }
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        window = xcb_generate_id(c);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, 0, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        property = atom(c, "_DOCKEL_TIME");
+    }
+    ~clock_connection() {
+        if (c)
+            xcb_disconnect(c);
+    }
+
+    std::optional<quint32> now() {
+        if (!c || xcb_connection_has_error(c))
+            return std::nullopt;
+        // Appending nothing to a property still makes the server stamp a notice.
+        xcb_change_property(c, XCB_PROP_MODE_APPEND, window, property, XCB_ATOM_INTEGER, 32, 0,
+                            nullptr);
+        xcb_flush(c);
+        while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
+            const bool notice = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+            const quint32 time = reinterpret_cast<xcb_property_notify_event_t*>(e)->time;
+            free(e);
+            if (notice)
+                return time;
+        }
+        return std::nullopt;
+    }
+};
+
 } // namespace
+
+std::optional<quint32> input_clock_now() {
+    if (!x11_connection())
+        return std::nullopt;
+    static clock_connection clock;
+    return clock.now();
+}
 
 void flush_window_system() {
     // Not QGuiApplication::sync(): it also delivers the pending input events.

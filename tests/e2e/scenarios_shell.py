@@ -1,6 +1,7 @@
 """The toolbar and the slides: what a person sees of the shell."""
 
 import os
+import re
 import time
 
 from app import check
@@ -134,31 +135,71 @@ def slide_in_ends_in_place_under_the_wm(ctx):
     p.exit()
 
 
-def rapid_presses(ctx):
-    """Presses faster than the slides leave at most one panel open, at its place,
-    and each press counts: the state is the one the presses lead to one by one."""
+def resources(ctx, p):
+    """(top-level windows, resident memory in KiB) of the program. Its windows
+    are those of the X connection that made the toolbar, mapped or not."""
+    base = p.wait_for("Base") & ~0x1fffff
+    tree = ctx.desktop.out(["xwininfo", "-root", "-tree"])
+    wins = {w for w in re.findall(r"^\s+(0x[0-9a-f]+) ", tree, re.M) if int(w, 16) & ~0x1fffff == base}
+    with open("/proc/%d/status" % p.proc.pid) as f:
+        rss = next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
+    return len(wins), rss
+
+
+def burst_of_presses(ctx):
+    """90 quick presses across the three panel buttons: presses made while a
+    window moves are dropped, so the program is at rest within one slide of the
+    last press, with at most one panel open, at its place, and neither its
+    windows nor its memory pile up."""
     ctx.db.create()
     p = ctx.program()
-    sequences = [
-        ["Login"] * 5,
-        ["Login"] * 4,
-        ["FTP", "Login", "Adress Book", "FTP", "Login", "Login"],
-        ["Adress Book", "Adress Book", "FTP", "Adress Book", "Login", "FTP", "FTP"],
-    ]
-    for seq in sequences:
-        open_before = p.open_panels()
-        state = open_before[0] if open_before else None
-        argv = ["xdotool"]
-        for button in seq:
+    for button, caption in PANEL_OF.items():  # every panel built once before counting
+        p.open_panel(button, caption)
+        p.toolbar_press(button)
+        p.wait_windows("Base")
+    before = resources(ctx, p)
+    argv = ["xdotool"]
+    for _ in range(30):
+        for button in ("Login", "FTP", "Adress Book"):
             x, y = ctx.screen.control(p.origin("Base"), "Base", button)
-            argv += ["mousemove", str(x), str(y), "click", "1", "sleep", "0.03"]
-            state = None if state == PANEL_OF[button] else PANEL_OF[button]
-        ctx.desktop.run(argv)
-        # The last presses may still wait behind a slide: wait for the end state.
-        p.wait_windows(*(["Base", state] if state else ["Base"]))
-        if state:
-            p.expect_at(state)
-    p.shot("rapid_presses")
+            argv += ["mousemove", str(x), str(y), "click", "1", "sleep", "0.1"]
+    t0 = time.monotonic()
+    ctx.desktop.run(argv, timeout=120)
+    last = time.monotonic()
+    shown = p.settle_all()
+    rest = time.monotonic() - last
+    panels = [c for c in shown if c != "Base"]
+    check(len(panels) <= 1 and all(len(shown[c]) == 1 for c in shown),
+          "after the burst the program shows %s" % p.captions())
+    if panels:  # closed again, to be counted as before
+        p.expect_at(panels[0])
+        p.toolbar_press({v: k for k, v in PANEL_OF.items()}[panels[0]])
+        p.wait_windows("Base")
+    after = resources(ctx, p)
+    print("    90 presses in %.1f s; at rest %.1f s after the last; open: %s; top-level windows "
+          "%d -> %d, memory %d -> %d KiB" % (last - t0, rest, panels or "none", before[0],
+                                              after[0], before[1], after[1]))
+    # One slide (the widest panel out, then one in) and the look to see it rest.
+    check(rest <= 4.0, "the program came to rest %.1f s after the last press" % rest)
+    check(after[0] <= before[0] * 1.3, "top-level windows %d -> %d" % (before[0], after[0]))
+    check(after[1] <= before[1] * 1.3, "memory %d -> %d KiB" % (before[1], after[1]))
+    p.shot("burst_of_presses")
+    p.exit()
+
+
+def double_click_counts_once(ctx):
+    """A double-click on a panel button opens its panel: the second click comes
+    while the panel slides in, and is dropped."""
+    ctx.db.create()
+    p = ctx.program()
+    for button, caption in PANEL_OF.items():
+        x, y = ctx.screen.control(p.origin("Base"), "Base", button)
+        ctx.desktop.double_click(x, y)
+        p.expect_at(caption)
+        p.expect_windows("Base", caption)
+        p.shot("double_click_" + caption.replace(" ", "_"))
+        p.toolbar_press(button)
+        p.wait_windows("Base")
     p.exit()
 
 
@@ -169,6 +210,7 @@ def exit_at_start(ctx):
 
 
 ALL = [missing_database, toolbar_at_start, each_panel_opens_and_closes, panels_swap,
-       close_slide_is_visible, slide_in_ends_in_place_under_the_wm, rapid_presses,
+       close_slide_is_visible, slide_in_ends_in_place_under_the_wm, burst_of_presses,
+       double_click_counts_once,
        exit_at_start]
 PLACES = [toolbar_at_start, each_panel_opens_and_closes]
