@@ -130,6 +130,13 @@ void DockelDbTest::init_fills_an_empty_server_database() {
     for (const QVariantList& r : db.rows(tables))
         made_tables << r[0].toString();
     QCOMPARE(made_tables, test::strings({"acceder", "compte", "contact", "ftp"}));
+    QStringList indexes;
+    for (const QVariantList& r : db.rows(QStringLiteral(
+             "SELECT indexname, indexdef LIKE 'CREATE UNIQUE INDEX %' FROM pg_indexes WHERE "
+             "schemaname = 'public' ORDER BY 1")))
+        indexes << r[0].toString() + (r[1].toBool() ? QStringLiteral(" (unique)") : QString());
+    QCOMPARE(indexes, test::strings({"acceder_loggin", "compte_loggin (unique)", "contact_loggin",
+                                     "ftp_loggin"}));
     // Text columns are text, never char(n): trailing spaces stay and count.
     const QList<QVariantList> types = db.rows(QStringLiteral(
         "SELECT DISTINCT data_type FROM information_schema.columns WHERE table_schema = 'public' "
