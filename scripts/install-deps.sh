@@ -10,6 +10,7 @@ packages=(
   libqt6sql6-psql postgresql-15 libpq-dev
   fonts-dejavu-core fonts-liberation2 fonts-comic-neue libxcb1-dev
   xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils imagemagick python3 dpkg-dev file lintian
+  util-linux clang-14 libfuzzer-14-dev libclang-rt-14-dev
 )
 
 missing=()

@@ -7,12 +7,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <QVariant>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -269,9 +273,27 @@ QSqlQuery connection::prepare(const QString& statement) {
     return query;
 }
 
-void connection::run(QSqlQuery& query, const QVariantList& values) {
+namespace {
+
+// SQLite takes a UTF-16 text that begins with U+FEFF for a byte-order mark and
+// drops it, so "\uFEFFadmin" would be stored as "admin". It drops one mark
+// only: one more in front keeps the text whole.
+QVariant bound(const QSqlQuery& query, const QVariant& value) {
+    if (value.typeId() != QMetaType::QString || query.driver()->dbmsType() != QSqlDriver::SQLite)
+        return value;
+    const QString text = value.toString();
+    return text.startsWith(QChar(0xfeff)) ? QVariant(QChar(0xfeff) + text) : value;
+}
+
+void bind(QSqlQuery& query, const QVariantList& values) {
     for (qsizetype k = 0; k < values.size(); ++k)
-        query.bindValue(static_cast<int>(k), values.at(k));
+        query.bindValue(static_cast<int>(k), bound(query, values.at(k)));
+}
+
+} // namespace
+
+void connection::run(QSqlQuery& query, const QVariantList& values) {
+    bind(query, values);
     count_statement();
     if (!query.exec())
         tk::fail(QStringLiteral("%1: %2").arg(path_, query.lastError().text()));
@@ -284,8 +306,7 @@ void connection::execute(const QString& statement) {
 }
 
 bool connection::run_unique(QSqlQuery& query, const QVariantList& values) {
-    for (qsizetype k = 0; k < values.size(); ++k)
-        query.bindValue(static_cast<int>(k), values.at(k));
+    bind(query, values);
     count_statement();
     if (query.exec())
         return true;
@@ -404,7 +425,7 @@ namespace {
 
 // The schema's statements on an open connection, in one transaction; the
 // database's message, or a null string.
-QString make_tables(QSqlDatabase& db) {
+QString tables_in(QSqlDatabase& db) {
     if (!db.transaction())
         return db.lastError().text();
     QString error;
@@ -437,16 +458,8 @@ QStringList present_tables(QSqlDatabase& db) {
     return found;
 }
 
-} // namespace
-
-QString create_database(const QString& path) {
-    {
-        // NewOnly is open(O_CREAT | O_EXCL): an existing file is never touched.
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                       QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            return QStringLiteral("%1: %2").arg(path, file.errorString());
-    }
+// The four tables in a file that exists and is empty.
+QString make_tables(const QString& path) {
     const QString name = unique_name();
     QString error;
     {
@@ -457,15 +470,47 @@ QString create_database(const QString& path) {
         if (!db.isValid() || !db.open())
             error = db.lastError().text();
         else
-            error = make_tables(db);
+            error = tables_in(db);
     }
     give_up(name);
-    if (!error.isNull()) {
-        QFile::remove(path); // the empty file is ours: leave nothing half made
-        return error.isEmpty() ? QStringLiteral("%1: the database could not be created").arg(path)
-                               : error;
+    if (!error.isNull() && error.isEmpty())
+        error = QStringLiteral("the tables could not be created");
+    return error;
+}
+
+QString system_error() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+QString create_database(const QString& path) {
+    const QByteArray target = QFile::encodeName(path);
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink())
+        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(EEXIST)));
+    // Made under a temporary name beside it and linked into place only once
+    // complete: a failure, a full disk or a killed tool never leaves a file
+    // without tables under the name, and an existing file is never replaced.
+    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    if (!temp.open()) // mode 0600
+        return QStringLiteral("%1: %2").arg(path, temp.errorString());
+    temp.close();
+    const QString made = temp.fileName();
+    QString error = make_tables(made);
+    if (error.isEmpty()) {
+        const QByteArray from = QFile::encodeName(made);
+        if (::link(from.constData(), target.constData()) != 0) {
+            // File systems without hard links: a rename that never replaces.
+            const bool no_links = errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS;
+            if (!no_links || ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, target.constData(),
+                                         RENAME_NOREPLACE) != 0)
+                error = QStringLiteral("%1: %2").arg(path, system_error());
+        }
     }
-    return QString();
+    QFile::remove(made + QStringLiteral("-journal")); // left only by a failed commit
+    return error;                                     // the temporary name goes with `temp`
 }
 
 QString create_tables() {
@@ -485,7 +530,7 @@ QString create_tables() {
             error = QStringLiteral("%1: the database already has the tables %2")
                         .arg(s.path, there.join(QStringLiteral(", ")));
         } else {
-            error = make_tables(db);
+            error = tables_in(db);
         }
     }
     give_up(name);

@@ -134,8 +134,10 @@ QStringList upgrade_schema();
 // PostgreSQL's `text` keeps trailing spaces and compares exactly, as SQLite's
 // TEXT does (never char(n), which pads).
 QStringList schema();
-// Creates a new database file with the four tables (mode 0600). Returns an empty
-// string, or what went wrong; never overwrites an existing file.
+// Creates a new database file with the four tables (mode 0600), built under a
+// temporary name in the same folder and linked into place once complete.
+// Returns an empty string, or what went wrong; never replaces an existing file
+// and leaves no file behind when it fails.
 QString create_database(const QString& path);
 // Creates the four tables in the existing, empty database of settings() (a
 // PostgreSQL database the administrator made), in one transaction. Refuses a

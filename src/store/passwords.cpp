@@ -62,26 +62,33 @@ bool read_char(QStringView s, qsizetype& at, char16_t c) {
     return true;
 }
 
-// `count` characters of unpadded base64, then the end or a '$'.
-bool read_base64(QStringView s, qsizetype& at, qsizetype count) {
+int base64_value(char16_t c) {
+    if (c >= u'A' && c <= u'Z')
+        return c - u'A';
+    if (c >= u'a' && c <= u'z')
+        return c - u'a' + 26;
+    if (c >= u'0' && c <= u'9')
+        return c - u'0' + 52;
+    return c == u'+' ? 62 : c == u'/' ? 63 : -1;
+}
+
+// The unpadded base64 of `bytes` bytes, as libsodium writes it: the bits of the
+// last character beyond the bytes are zero.
+bool read_base64(QStringView s, qsizetype& at, qsizetype bytes) {
+    const qsizetype count = (bytes * 4 + 2) / 3;
+    int last = 0;
     for (qsizetype k = 0; k < count; ++k, ++at) {
-        if (at >= s.size())
-            return false;
-        const char16_t c = s.at(at).unicode();
-        const bool ok = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
-                        (c >= u'0' && c <= u'9') || c == u'+' || c == u'/';
-        if (!ok)
+        if (at >= s.size() || (last = base64_value(s.at(at).unicode())) < 0)
             return false;
     }
-    return true;
+    const int spare_bits = static_cast<int>(count * 6 - bytes * 8);
+    return (last & ((1 << spare_bits) - 1)) == 0;
 }
 
 } // namespace
 
 bool plausible_verifier(QStringView s) {
     // $argon2id$v=19$m=65536,t=2,p=1$<16-byte salt>$<32-byte hash>
-    static constexpr qsizetype salt_chars = (crypto_pwhash_SALTBYTES * 4 + 2) / 3;
-    static constexpr qsizetype hash_chars = (32 * 4 + 2) / 3;
     const QStringView head = u"$argon2id$";
     if (!s.startsWith(head))
         return false;
@@ -96,8 +103,8 @@ bool plausible_verifier(QStringView s) {
     if (lanes != 1 || memory < 8 || memory > max_memory_kib || time < 1 || time > max_time ||
         memory * time > max_work)
         return false;
-    if (!read_base64(s, at, salt_chars) || !read_char(s, at, u'$') ||
-        !read_base64(s, at, hash_chars))
+    if (!read_base64(s, at, crypto_pwhash_SALTBYTES) || !read_char(s, at, u'$') ||
+        !read_base64(s, at, 32))
         return false;
     return at == s.size();
 }

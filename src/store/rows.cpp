@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringDecoder>
 
 #include <sqlite3.h>
 
@@ -130,7 +131,12 @@ struct sqlite_rows final : rows::impl {
         if (sqlite3_column_type(st_, column) != SQLITE_TEXT)
             return value(column).toString(); // numbers written as Qt writes them
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, column));
-        return QString::fromUtf8(p, sqlite3_column_bytes(st_, column));
+        const int n = sqlite3_column_bytes(st_, column);
+        // fromUtf8 would drop a leading U+FEFF: "\uFEFFadmin" is not "admin".
+        if (n >= 3 && std::memcmp(p, "\xef\xbb\xbf", 3) == 0)
+            return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
+                .decode(QByteArrayView(p, n));
+        return QString::fromUtf8(p, n);
     }
 
     // As Qt's driver gives each kind of value.

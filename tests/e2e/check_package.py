@@ -3,7 +3,8 @@
 installs it on this machine, as an administrator would: a member of the dockel
 group then runs the program on its own Xvfb and creates an account in the shared
 database, a user outside the group is refused, and removing the package keeps
-the database. Purging it deletes the database, as the README says.
+the database, which installing again upgrades. Purging the package deletes the
+database, as the README says.
 
 Installing needs root (CI runs as root); without it the test is skipped. The
 machine is left as it was found: the package purged, the test users deleted,
@@ -285,6 +286,15 @@ def round_trip(deb, scratch, shots):
           "apt remove did not keep %s as it was" % DB)
     check(pad("carol") in Database(None, DB).accounts(), "the account carol is gone after remove")
     print("    apt remove kept %s with the account carol" % DB)
+    # Installing again finds the database, upgrades it and keeps its accounts.
+    run(["sqlite3", DB, "DROP INDEX IF EXISTS compte_loggin"])
+    installed = apt("install", os.path.abspath(deb)).stdout.decode()
+    index = Database(None, DB).rows("SELECT name FROM sqlite_master WHERE name = 'compte_loggin'")
+    check(index == [["compte_loggin"]],
+          "installing over the kept database did not upgrade it:\n%s" % installed)
+    check(pad("carol") in Database(None, DB).accounts() and owner(DB) == ("root", GROUP, "0o660"),
+          "installing again changed %s: %s" % (DB, owner(DB)))
+    print("    installing again upgraded the kept database")
     apt("purge", "dockel")
     if os.path.exists(FOLDER):
         raise Failure("apt purge left %s: %s" % (FOLDER, os.listdir(FOLDER)))

@@ -115,6 +115,9 @@ void DatabaseTest::writes_find_the_row_they_stored_data() {
     QTest::newRow("pattern characters") << QStringLiteral("100%_x");
     QTest::newRow("50 units") << QString(50, u'w');
     QTest::newRow("beyond ASCII") << QString::fromUtf8("zo\xC3\xAB\xF0\x9F\x98\x80");
+    // SQLite would take a leading U+FEFF for a byte-order mark and store "bob".
+    QTest::newRow("leading U+FEFF") << QStringLiteral("\ufeffbob");
+    QTest::newRow("two leading U+FEFF") << QStringLiteral("\ufeff\ufeffbob");
 }
 
 void DatabaseTest::writes_find_the_row_they_stored() {
@@ -138,6 +141,10 @@ void DatabaseTest::writes_find_the_row_they_stored() {
     QCOMPARE(mine[0][0].toString(), login50(login));
     // The unique index: the same login again, in either form, is refused.
     QVERIFY(!store::insert_compte(login, QStringLiteral("v")));
+    // The directory reads it back as stored.
+    store::load_comptes();
+    QVERIFY(store::find_by_login_and_password(store::tab_compte, login, QStringLiteral("old")) !=
+            store::none);
 
     QCOMPARE(store::change_pwd(login50(login), QStringLiteral("old"), QStringLiteral("v2")),
              store::pwd_change::changed);

@@ -117,6 +117,11 @@ void PasswordsTest::costly_or_foreign_verifiers_accept_nothing_data() {
     QTest::newRow("argon2i") << with("$argon2id$", "$argon2i$") << false;
     QTest::newRow("salt cut short") << with("p=1$", "p=1$AAAA$") << false;
     QTest::newRow("more after the hash") << own + QStringLiteral("$x") << false;
+    // 22 characters carry the 16 salt bytes and 4 spare bits, which libsodium
+    // leaves zero; "B" sets one of them.
+    const qsizetype salt_end = own.lastIndexOf(u'$');
+    QTest::newRow("salt with spare bits set")
+        << own.left(salt_end - 1) + u'B' + own.mid(salt_end) << false;
     QTest::newRow("a NUL inside") << own.left(20) + QChar(0) + own.mid(21) << false;
 }
 

@@ -356,12 +356,13 @@ void DockelDbTest::rights_sites_and_contacts_reach_the_loads() {
          {test::strings({"add-access", "alice", "bob", "--ftp"}),
           test::strings({"add-access", "--contact", "alice", "carol"}),
           test::strings({"add-site", "alice", "--log", "anon", "--adress", "ftp.example.org",
-                         "--mdp", "site-pw", "--port", "21", "--nom", "Mirror"}),
+                         "--ask-mdp", "--port", "21", "--nom", "Mirror"}),
           test::strings({"add-site", "alice", "--nom=Bare"}),
           test::strings({"add-contact", "alice", "--num", "-7", "--nom", "Doe", "--prenom", "Jane",
                          "--adress", "1 rue d'Ici", "--cp", "75001", "--ville", "Paris"}),
           test::strings({"add-access", "--", "-dash", "bob"})}) {
-        const outcome o = run_tool(base + args);
+        // Only --ask-mdp reads standard input.
+        const outcome o = run_tool(base + args, "site-pw\n");
         QVERIFY2(o.status == 0, qPrintable(args.join(u' ') + QStringLiteral(": ") + o.err));
     }
     store::tab_actif.append({QStringLiteral(" Public"), QString()});

@@ -8,6 +8,7 @@
 #include "store/loads.h"
 #include "store/passwords.h"
 #include "store/tables.h"
+#include "toolkit/plain_text.h"
 
 #include <QFile>
 #include <QSqlRecord>
@@ -25,13 +26,36 @@ QStringList names(std::initializer_list<const char*> list) {
     return out;
 }
 
-// A text value that must fit its field: refused, never cut.
+// A text value that must fit its field: refused, never cut. Nothing stored may
+// hold a control character: it would reach a terminal or cut a listing short.
 QString checked(const QString& value, const QString& what, int width, bool may_be_empty = true) {
     if (!may_be_empty && value.isEmpty())
         throw bad_input{QStringLiteral("%1 is empty").arg(what)};
     if (value.size() > width)
         throw bad_input{QStringLiteral("%1 is longer than %2 characters").arg(what).arg(width)};
+    if (tk::holds_control_characters(value))
+        throw bad_input{QStringLiteral("%1 holds a control character").arg(what)};
     return value;
+}
+
+// A password read from the terminal or standard input, checked like any other
+// value but never quoted; the caller wipes it once used.
+QString password(const char* prompt, const QString& what, int width) {
+    secret s = read_secret(prompt);
+    if (!s.ok)
+        throw bad_input{s.error};
+    QString why;
+    if (s.text.isEmpty())
+        why = QStringLiteral("%1 is empty").arg(what);
+    else if (s.text.size() > width)
+        why = QStringLiteral("%1 is longer than %2 characters").arg(what).arg(width);
+    else if (tk::holds_control_characters(s.text))
+        why = QStringLiteral("%1 holds a control character").arg(what);
+    if (!why.isEmpty()) {
+        wipe(s.text);
+        throw bad_input{why};
+    }
+    return s.text;
 }
 
 QString login_arg(const QString& value, const QString& what) {
@@ -68,19 +92,9 @@ QString add_account(const request& r) {
     store::load_comptes();
     if (store::find_by_login(store::tab_compte, login) != store::none)
         throw refused{QStringLiteral("the login '%1' is already used").arg(r.args.at(0))};
-    secret s = read_secret("Password: ");
-    if (!s.ok)
-        throw bad_input{s.error};
-    const auto refuse = [&s](const QString& why) {
-        wipe(s.text);
-        throw bad_input{why};
-    };
-    if (s.text.isEmpty())
-        refuse(QStringLiteral("the password is empty"));
-    if (s.text.size() > store::pwd_width)
-        refuse(QStringLiteral("the password is longer than %1 characters").arg(store::pwd_width));
-    const QString verifier = store::hash_password(s.text);
-    wipe(s.text);
+    QString typed = password("Password: ", QStringLiteral("the password"), store::pwd_width);
+    const QString verifier = store::hash_password(typed);
+    wipe(typed);
     // Another program may have stored the login while the password was asked.
     if (!store::insert_compte(login, verifier))
         throw refused{QStringLiteral("the login '%1' is already used").arg(r.args.at(0))};
@@ -96,12 +110,24 @@ QString add_access(const request& r) {
     return QStringLiteral("access right of '%1' to '%2' added").arg(r.args.at(0), r.args.at(1));
 }
 
+// The site's password is asked for, never taken from the command line, where
+// every user of the machine reads it while the tool runs.
 QString add_site(const request& r) {
+    QVariantList values{login_arg(r.args.at(0), QStringLiteral("LOGIN")),
+                        option(r, "log", store::login_width),
+                        option(r, "adress", store::address_width),
+                        QString(),
+                        number(r, "port", 0, 32767),
+                        option(r, "nom", store::name_width)};
+    QString mdp;
+    if (r.flags.contains(QStringLiteral("ask-mdp")))
+        mdp = password("Site password: ", QStringLiteral("the site password"), store::login_width);
+    values[3] = mdp;
     write(QStringLiteral(
               "INSERT INTO ftp (loggin, log, adress, mdp, port, nom) VALUES (?, ?, ?, ?, ?, ?)"),
-          {login_arg(r.args.at(0), QStringLiteral("LOGIN")), option(r, "log", store::login_width),
-           option(r, "adress", store::address_width), option(r, "mdp", store::login_width),
-           number(r, "port", 0, 32767), option(r, "nom", store::name_width)});
+          values);
+    values[3].clear(); // the only other holder: now the wipe reaches the text itself
+    wipe(mdp);
     return QStringLiteral("FTP site of '%1' added").arg(r.args.at(0));
 }
 
@@ -115,19 +141,17 @@ QString add_contact(const request& r) {
     return QStringLiteral("contact of '%1' added").arg(r.args.at(0));
 }
 
-// One cell of `list`: the fixed-width padding is left out, and tabs and line
-// ends are escaped so that every row stays one line.
+// One cell of `list`: the fixed-width padding is left out, and control
+// characters (NUL, ESC, tabs, line ends...) and direction controls are escaped,
+// so that every row stays one line of plain text whatever another program
+// stored.
 QString cell(const QVariant& v) {
     QString s = v.toString();
     qsizetype end = s.size();
     while (end > 0 && s.at(end - 1) == u' ')
         --end;
     s.truncate(end);
-    s.replace(u'\\', QStringLiteral("\\\\"));
-    s.replace(u'\t', QStringLiteral("\\t"));
-    s.replace(u'\n', QStringLiteral("\\n"));
-    s.replace(u'\r', QStringLiteral("\\r"));
-    return s;
+    return tk::escaped_text(s);
 }
 
 // Passwords are never printed: an account shows what kind of value its pwd
@@ -135,9 +159,9 @@ QString cell(const QVariant& v) {
 QString masked(const QString& column, const QVariant& v) {
     const QString s = v.toString();
     if (column == QLatin1String("pwd"))
-        return s.isEmpty()                                 ? QStringLiteral("(none)")
-               : s.startsWith(QLatin1String("$argon2id$")) ? QStringLiteral("(argon2id verifier)")
-                                                           : QStringLiteral("(not a verifier)");
+        return s.isEmpty()                    ? QStringLiteral("(none)")
+               : store::plausible_verifier(s) ? QStringLiteral("(argon2id verifier)")
+                                              : QStringLiteral("(not a verifier)");
     return s.isEmpty() ? QString() : QStringLiteral("(set)");
 }
 
@@ -250,13 +274,12 @@ const QList<command_spec>& commands() {
          names({"ftp", "contact"}),
          "add-access LOGIN PSD [--ftp] [--contact]",
          "give LOGIN an access right naming the login PSD, with FTP and address-book access flags"},
-        {"add-site",
-         names({"LOGIN"}),
-         names({"log", "adress", "mdp", "port", "nom"}),
-         {},
-         "add-site LOGIN [--log TEXT] [--adress TEXT] [--mdp TEXT] [--port N] [--nom TEXT]",
-         "add an FTP site for LOGIN (log and mdp up to 50 characters, adress and nom up to 255, "
-         "port 0 to 32767; an option left out is empty or 0); mdp is listed masked"},
+        {"add-site", names({"LOGIN"}), names({"log", "adress", "port", "nom"}), names({"ask-mdp"}),
+         "add-site LOGIN [--log TEXT] [--adress TEXT] [--ask-mdp] [--port N] [--nom TEXT]",
+         "add an FTP site for LOGIN (log up to 50 characters, adress and nom up to 255, port 0 to "
+         "32767; an option left out is empty or 0); with --ask-mdp the site's password (up to 50 "
+         "characters) is asked twice without echo on a terminal, else read as one line of "
+         "standard input, never given on the command line; mdp is listed masked"},
         {"add-contact",
          names({"LOGIN"}),
          names({"num", "nom", "prenom", "adress", "cp", "ville"}),

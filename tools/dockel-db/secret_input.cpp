@@ -1,9 +1,12 @@
 #include "secret_input.h"
 
+#include <QStringDecoder>
+
 #include <sodium.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <termios.h>
 #include <unistd.h>
 
@@ -38,10 +41,34 @@ void read_line(line& out) {
         --out.size;
 }
 
-QString text_of(const line& l) {
-    if (l.too_long)
-        return QString(static_cast<qsizetype>(line_max), u'x'); // long enough to be refused
-    return QString::fromLocal8Bit(l.bytes, static_cast<qsizetype>(l.size));
+// The line as text, or an error: bytes that are not UTF-8 would become U+FFFD,
+// making two different passwords one, and a NUL would make one nobody can type.
+secret text_of(const line& l) {
+    secret s;
+    if (l.too_long) {
+        s.text = QString(static_cast<qsizetype>(line_max), u'x'); // long enough to be refused
+        s.ok = true;
+        return s;
+    }
+    if (std::memchr(l.bytes, 0, l.size)) {
+        s.error = QStringLiteral("the password holds a NUL");
+        return s;
+    }
+    const QByteArrayView raw(l.bytes, static_cast<qsizetype>(l.size));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    s.text = utf8.decode(raw);
+    // A sequence cut at the end is no error to the decoder, only a text that
+    // does not give the bytes back.
+    QByteArray again = s.text.toUtf8();
+    const bool same = again == raw;
+    sodium_memzero(again.data(), static_cast<size_t>(again.size()));
+    if (utf8.hasError() || !same) {
+        wipe(s.text);
+        s.error = QStringLiteral("the password is not valid UTF-8");
+        return s;
+    }
+    s.ok = true;
+    return s;
 }
 
 // The terminal's settings while echo is off, put back if the user interrupts.
@@ -94,9 +121,7 @@ secret read_secret(const char* prompt) {
             s.error = QStringLiteral("no password on standard input");
             return s;
         }
-        s.text = text_of(l);
-        s.ok = true;
-        return s;
+        return text_of(l);
     }
     line first, again;
     read_without_echo(prompt, first);
@@ -106,9 +131,7 @@ secret read_secret(const char* prompt) {
         s.error = QStringLiteral("the two passwords typed differ");
         return s;
     }
-    s.text = text_of(first);
-    s.ok = true;
-    return s;
+    return text_of(first);
 }
 
 } // namespace dockel_db
