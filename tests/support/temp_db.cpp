@@ -1,6 +1,7 @@
 #include "temp_db.h"
 
 #include "store/fixed_text.h"
+#include "store/rows.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -133,8 +134,11 @@ QList<QVariantList> TempDb::rows(const QString& statement, const QVariantList& v
             return;
         while (q.next()) {
             QVariantList row;
-            for (int c = 0; c < q.record().count(); ++c)
-                row.append(q.value(c));
+            for (int c = 0; c < q.record().count(); ++c) {
+                const QVariant v = q.value(c);
+                row.append(v.typeId() == QMetaType::QString ? QVariant(store::column_text(q, c))
+                                                            : v);
+            }
             out.append(row);
         }
     });
