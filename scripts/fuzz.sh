@@ -18,8 +18,7 @@ harnesses=("$@")
   fuzz_fixed_text fuzz_caption fuzz_drive_path fuzz_folder_names fuzz_verifier fuzz_tool_args)
 
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 \
-  -DDOCKEL_FUZZ=ON -DDOCKEL_BUILD_TESTS=OFF -DDOCKEL_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$root" --preset fuzz -B "$build"
 cmake --build "$build" --parallel "$(nproc)" --target fuzz_harnesses
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config git clang-format
   qt6-base-dev libqt6sql6-sqlite libgl-dev libsodium-dev
   libsqlite3-dev sqlite3
   libqt6sql6-psql postgresql-15 libpq-dev

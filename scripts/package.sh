@@ -7,9 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${DOCKEL_PACKAGE_DIR:-$root/build-package}
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DDOCKEL_DB_PATH=/var/lib/dockel/bdd.db -DDOCKEL_PACKAGE=ON \
-  -DDOCKEL_BUILD_TESTS=OFF -DDOCKEL_BUILD_BENCH=OFF "$@"
+# The release preset: optimised, without the tests and benchmarks.
+cmake -S "$root" --preset release -B "$build" -DCMAKE_INSTALL_PREFIX=/usr \
+  -DDOCKEL_DB_PATH=/var/lib/dockel/bdd.db -DDOCKEL_PACKAGE=ON "$@"
 cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 rm -f "$build"/dockel_*.deb
 (cd "$build" && cpack -G DEB)

@@ -6,9 +6,9 @@
 # Extra arguments go to the configure step, e.g. -DDOCKEL_DB_PATH=/abs/bdd.db.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${DOCKEL_BUILD_DIR:-$root/build}
+. "$root/scripts/preset.sh"
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja "$@"
+cmake -S "$root" --preset "$preset" -B "$build" "$@"
 cmake --build "$build" --parallel "$(nproc)" --target dockel dockel-db
 db=$(sed -n 's/^DOCKEL_DB_PATH:[A-Z]*=//p' "$build/CMakeCache.txt")
 provider=$(sed -n 's/^DOCKEL_DB_PROVIDER:[A-Z]*=//p' "$build/CMakeCache.txt")

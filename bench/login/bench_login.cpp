@@ -159,7 +159,8 @@ QString make_directory(const QTemporaryDir& dir, long n, const QString& login,
         sqlite3_step(st);
     };
     for (long k = 0; k < n - 1; ++k) {
-        put(store::fixed(QStringLiteral("account%1").arg(order[size_t(k)], 7, 10, QLatin1Char('0')), 50)
+        put(store::fixed(QStringLiteral("account%1").arg(order[size_t(k)], 7, 10, QLatin1Char('0')),
+                         50)
                 .toUtf8(),
             fake);
         if (k == n / 2)

@@ -80,11 +80,13 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "a probe never showed its window\n");
         return 1;
     }
-    std::printf("start-up to toolbar shown (median of %d): dockel %.1f ms, minimal Qt window %.1f ms, "
-                "ratio %.2f (limit 1.30)\n",
-                runs, d.ms, m.ms, d.ms / m.ms);
+    std::printf(
+        "start-up to toolbar shown (median of %d): dockel %.1f ms, minimal Qt window %.1f ms, "
+        "ratio %.2f (limit 1.30)\n",
+        runs, d.ms, m.ms, d.ms / m.ms);
     std::printf("resident memory when idle: dockel %ld KiB, minimal Qt window %ld KiB, ratio %.2f "
                 "(limit 1.30)\n",
-                d.rss_kib, m.rss_kib, static_cast<double>(d.rss_kib) / static_cast<double>(m.rss_kib));
+                d.rss_kib, m.rss_kib,
+                static_cast<double>(d.rss_kib) / static_cast<double>(m.rss_kib));
     return 0;
 }

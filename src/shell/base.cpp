@@ -9,7 +9,9 @@
 
 namespace shell {
 
-Base::Base() : tk::Form(QStringLiteral("base"), QStringLiteral("Base"), 2775, 255, tk::window_kind::toolbar) {}
+Base::Base()
+    : tk::Form(QStringLiteral("base"), QStringLiteral("Base"), 2775, 255,
+               tk::window_kind::toolbar) {}
 
 Base& base() {
     static auto* form = new Base;
@@ -18,7 +20,8 @@ Base& base() {
 
 void Base::build(QWidget* w) {
     using tk::button_style;
-    auto* login = tk::button(w, QStringLiteral("btn_logger"), QStringLiteral("Login"), {0, 0, 615, 255});
+    auto* login =
+        tk::button(w, QStringLiteral("btn_logger"), QStringLiteral("Login"), {0, 0, 615, 255});
     auto* book = tk::button(w, QStringLiteral("btn_carnet"), QStringLiteral("Adress Book"),
                             {600, 0, 1095, 255}, button_style::graphical);
     auto* ftp = tk::button(w, QStringLiteral("btn_ftp"), QStringLiteral("FTP"), {1680, 0, 495, 255},
@@ -36,7 +39,9 @@ void Base::build(QWidget* w) {
     connect(quit, &QPushButton::clicked, this, [this] { this->quit(); });
 }
 
-void Base::on_load() { store::start_up(); }
+void Base::on_load() {
+    store::start_up();
+}
 
 void Base::panel_button(const QString& compared_caption, tk::Form& panel) {
     // The caption is read before anything closes: the decision rests on the window

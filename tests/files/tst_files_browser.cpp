@@ -328,7 +328,7 @@ void FtpBrowserTest::unreadable_folder() {
     const QString locked = drives.host(u"c/locked"_s);
     panel().load();
     if (by_permission)
-        QCOMPARE(::chmod(QFile::encodeName(locked), 0), 0);
+        QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0), 0);
     else
         QVERIFY(QDir(locked).removeRecursively());
     double_click_name(u"locked"_s);
@@ -339,7 +339,7 @@ void FtpBrowserTest::unreadable_folder() {
     QCOMPARE(panel().cur_path, u"c:"_s);
     compare_rows(by_permission ? QStringList{u"locked"_s} : QStringList{}, {u"x.txt"_s});
     if (by_permission)
-        ::chmod(QFile::encodeName(locked), 0700);
+        ::chmod(QFile::encodeName(locked).constData(), 0700);
 }
 
 // A drive whose folder has gone (a medium taken out) shows its root with the up
@@ -368,9 +368,9 @@ void FtpBrowserTest::awkward_names_never_shown() {
     test::MappedDrives drives;
     drives.make({u"c/a/b/"_s, u"c/a\\b/"_s, u"c/a\\b/trap.txt"_s, u"c/x\\y.txt"_s});
     const QByteArray root = QFile::encodeName(drives.host(u"c"_s));
-    QCOMPARE(::mkdir(root + "/\xff\xfe", 0700), 0);
-    QCOMPARE(::close(::open(root + "/bad\xc3(.txt", O_CREAT | O_WRONLY, 0600)), 0);
-    QCOMPARE(::close(::open(root + "/ok.txt", O_CREAT | O_WRONLY, 0600)), 0);
+    QCOMPARE(::mkdir((root + "/\xff\xfe").constData(), 0700), 0);
+    QCOMPARE(::close(::open((root + "/bad\xc3(.txt").constData(), O_CREAT | O_WRONLY, 0600)), 0);
+    QCOMPARE(::close(::open((root + "/ok.txt").constData(), O_CREAT | O_WRONLY, 0600)), 0);
     panel().load();
     QCOMPARE(tk::list_rows(lst_file()), (QStringList{up_row, u"  a"_s, u"    ok.txt"_s}));
     double_click_name(u"a"_s);

@@ -47,18 +47,18 @@ void PosixFileSystemTest::initTestCase() {
                   QStringLiteral("c/.hidden"), QStringLiteral("c/.hdir/"), QStringLiteral("c/a\\b"),
                   QStringLiteral("c/c\\d/"), QStringLiteral("c/readonly.txt")});
     const auto at = [this](const char* name) { return QByteArray(root_ + '/' + name); };
-    QCOMPARE(::chmod(at("readonly.txt"), 0444), 0);
-    QCOMPARE(::mkfifo(at("pipe"), 0600), 0);
-    QCOMPARE(::symlink("sub", at("to_sub")), 0);
-    QCOMPARE(::symlink("plain.txt", at("to_plain")), 0);
-    QCOMPARE(::symlink("missing", at("nowhere")), 0);
-    QCOMPARE(::symlink("/dev/null", at("to_null")), 0);
+    QCOMPARE(::chmod(at("readonly.txt").constData(), 0444), 0);
+    QCOMPARE(::mkfifo(at("pipe").constData(), 0600), 0);
+    QCOMPARE(::symlink("sub", at("to_sub").constData()), 0);
+    QCOMPARE(::symlink("plain.txt", at("to_plain").constData()), 0);
+    QCOMPARE(::symlink("missing", at("nowhere").constData()), 0);
+    QCOMPARE(::symlink("/dev/null", at("to_null").constData()), 0);
     // Names that are not valid UTF-8: a lone continuation byte, a cut sequence,
     // an encoded surrogate.
     for (const char* bad : {"\xff\xfe.txt", "\xc3(dir", "\xed\xa0\x80x"}) {
-        QVERIFY(::close(::open(at(bad), O_CREAT | O_WRONLY, 0600)) == 0);
+        QVERIFY(::close(::open(at(bad).constData(), O_CREAT | O_WRONLY, 0600)) == 0);
     }
-    QVERIFY(::mkdir(at("\xe9t\xe9"), 0700) == 0); // Latin-1 bytes, not UTF-8
+    QVERIFY(::mkdir(at("\xe9t\xe9").constData(), 0700) == 0); // Latin-1 bytes, not UTF-8
 
     // A socket, bound in the tree; the path must fit sun_path.
     const QByteArray sock = at("sock");
@@ -104,8 +104,8 @@ void PosixFileSystemTest::listing_order() {
     const QByteArray folder = root_ + "/sub/order";
     QCOMPARE(::mkdir(folder.constData(), 0700), 0);
     for (const char* name : {"b", "_x", "B", "a", "A1", "\xc3\xa9"})
-        QVERIFY(::close(::open(folder + '/' + name, O_CREAT | O_WRONLY, 0600)) == 0);
-    QCOMPARE(::mkdir(folder + "/Ab", 0700), 0);
+        QVERIFY(::close(::open((folder + '/' + name).constData(), O_CREAT | O_WRONLY, 0600)) == 0);
+    QCOMPARE(::mkdir((folder + "/Ab").constData(), 0700), 0);
     const QStringList files{u"_x"_s, u"a"_s, u"A1"_s, u"B"_s, u"b"_s, u"\u00e9"_s};
     QCOMPARE(drives_.fs().list(u"c:\\sub\\order"_s, listing::files_only), files);
     QCOMPARE(drives_.fs().list(u"c:\\sub\\order"_s, listing::folders_and_files),
@@ -133,18 +133,19 @@ void PosixFileSystemTest::scan_is_the_two_passes() {
         QSKIP("root searches every folder");
     const QByteArray sub = root_ + "/sub";
     if (!QFile::exists(QFile::decodeName(sub + "/empty"))) {
-        QCOMPARE(::mkdir(sub + "/empty", 0700), 0);
-        QCOMPARE(::mkdir(sub + "/closed", 0700), 0);
-        QCOMPARE(::mkdir(sub + "/closed/inner", 0700), 0);
-        QVERIFY(::close(::open(sub + "/closed/file", O_CREAT | O_WRONLY, 0600)) == 0);
+        QCOMPARE(::mkdir((sub + "/empty").constData(), 0700), 0);
+        QCOMPARE(::mkdir((sub + "/closed").constData(), 0700), 0);
+        QCOMPARE(::mkdir((sub + "/closed/inner").constData(), 0700), 0);
+        QVERIFY(::close(::open((sub + "/closed/file").constData(), O_CREAT | O_WRONLY, 0600)) == 0);
     }
     if (folder.endsWith(u"closed"_s))
-        QCOMPARE(::chmod(sub + "/closed", 0600), 0);
+        QCOMPARE(::chmod((sub + "/closed").constData(), 0600), 0);
     files::PosixFileSystem& fs = drives_.fs();
     const files::folder_names one = fs.scan(folder);
     const files::folder_names two = fs.files::FileSystem::scan(folder);
     if (folder.endsWith(u"closed"_s))
-        QCOMPARE(::chmod(sub + "/closed", 0700), 0); // so that the tree can be removed
+        QCOMPARE(::chmod((sub + "/closed").constData(), 0700),
+                 0); // so that the tree can be removed
     QCOMPARE(one.folders, two.folders);
     QCOMPARE(one.files, two.files);
     if (folder == u"c:"_s)

@@ -123,10 +123,10 @@ void FilesWindowsTest::layout_data() {
     for (int k = 0; k < 5; ++k) {
         const int top = 120 + 480 * k;
         const QByteArray n = QByteArray::number(k + 1);
-        row("addftp", "Label" + n, "QLabel", "addftp", QString::fromLatin1(labels[k]),
+        row("addftp", ("Label" + n).constData(), "QLabel", "addftp", QString::fromLatin1(labels[k]),
             {120, top, 855, 255});
-        row("addftp", "Text" + n, "QLineEdit", "addftp", u"Text"_s + QString::fromLatin1(n),
-            {960, top, 2175, 285});
+        row("addftp", ("Text" + n).constData(), "QLineEdit", "addftp",
+            u"Text"_s + QString::fromLatin1(n), {960, top, 2175, 285});
     }
     row("addftp", "Check1", "QCheckBox", "addftp", u"Private"_s, {120, 2520, 855, 255});
     row("addftp", "btn_rplc", "QPushButton", "addftp", u"Replace"_s, {960, 2520, 735, 255});
@@ -165,7 +165,7 @@ void FilesWindowsTest::layout() {
     files::rename_dialog().load();
     QWidget* w = form(window)->control<QWidget>(name);
     QVERIFY(w);
-    QVERIFY2(w->inherits(kind.toLatin1()), w->metaObject()->className());
+    QVERIFY2(w->inherits(kind.toLatin1().constData()), w->metaObject()->className());
     QCOMPARE(w->parentWidget()->objectName(), parent);
     QCOMPARE(text_of(w), text);
     QCOMPARE(w->geometry(), QRect(tk::to_px(twips.x()), tk::to_px(twips.y()),

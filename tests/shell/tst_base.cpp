@@ -66,10 +66,9 @@ void BaseTest::layout() {
         const char* text;
         int left, width;
     };
-    for (const expected& e : {expected{"btn_logger", "Login", 0, 615},
-                              expected{"btn_carnet", "Adress Book", 600, 1095},
-                              expected{"btn_ftp", "FTP", 1680, 495},
-                              expected{"btn_quitter", "Exit", 2160, 615}}) {
+    for (const expected& e :
+         {expected{"btn_logger", "Login", 0, 615}, expected{"btn_carnet", "Adress Book", 600, 1095},
+          expected{"btn_ftp", "FTP", 1680, 495}, expected{"btn_quitter", "Exit", 2160, 615}}) {
         auto* b = base_.control<QPushButton>(QLatin1String(e.name));
         QVERIFY2(b, e.name);
         QCOMPARE(b->text(), QLatin1String(e.text));
@@ -88,17 +87,25 @@ void BaseTest::state_table_data() {
     const QString L = QStringLiteral("btn_logger"), A = QStringLiteral("btn_carnet"),
                   F = QStringLiteral("btn_ftp");
     const QString base = QStringLiteral("base");
-    QTest::newRow("toolbar only, Login") << QStringList{L} << 0 << QStringList{base, QStringLiteral("logguer")};
-    QTest::newRow("toolbar only, Adress Book") << QStringList{A} << 0 << QStringList{base, QStringLiteral("carnet")};
-    QTest::newRow("toolbar only, FTP") << QStringList{F} << 0 << QStringList{base, QStringLiteral("ftp")};
+    QTest::newRow("toolbar only, Login")
+        << QStringList{L} << 0 << QStringList{base, QStringLiteral("logguer")};
+    QTest::newRow("toolbar only, Adress Book")
+        << QStringList{A} << 0 << QStringList{base, QStringLiteral("carnet")};
+    QTest::newRow("toolbar only, FTP")
+        << QStringList{F} << 0 << QStringList{base, QStringLiteral("ftp")};
     QTest::newRow("Login twice") << QStringList{L, L} << 0 << QStringList{base};
     QTest::newRow("Adress Book twice") << QStringList{A, A} << 0 << QStringList{base};
     QTest::newRow("FTP twice") << QStringList{F, F} << 0 << QStringList{base};
-    QTest::newRow("Login then FTP") << QStringList{L, F} << 0 << QStringList{base, QStringLiteral("ftp")};
-    QTest::newRow("FTP then Login") << QStringList{F, L} << 0 << QStringList{base, QStringLiteral("logguer")};
-    QTest::newRow("own button, one dialog above") << QStringList{L, L} << 1 << QStringList{base, QStringLiteral("logguer")};
-    QTest::newRow("own button, two dialogs above") << QStringList{F, F} << 2 << QStringList{base, QStringLiteral("ftp")};
-    QTest::newRow("other button, two dialogs above") << QStringList{F, A} << 2 << QStringList{base, QStringLiteral("carnet")};
+    QTest::newRow("Login then FTP")
+        << QStringList{L, F} << 0 << QStringList{base, QStringLiteral("ftp")};
+    QTest::newRow("FTP then Login")
+        << QStringList{F, L} << 0 << QStringList{base, QStringLiteral("logguer")};
+    QTest::newRow("own button, one dialog above")
+        << QStringList{L, L} << 1 << QStringList{base, QStringLiteral("logguer")};
+    QTest::newRow("own button, two dialogs above")
+        << QStringList{F, F} << 2 << QStringList{base, QStringLiteral("ftp")};
+    QTest::newRow("other button, two dialogs above")
+        << QStringList{F, A} << 2 << QStringList{base, QStringLiteral("carnet")};
 }
 
 void BaseTest::state_table() {
@@ -146,7 +153,7 @@ void BaseTest::exit_ends_with_status_0() {
 }
 
 void BaseTest::close_requests_are_refused_data() {
-    QTest::addColumn<QString>("button"); // the panel opened first, if any
+    QTest::addColumn<QString>("button");   // the panel opened first, if any
     QTest::addColumn<QString>("on_panel"); // a button of the panel that opens a dialog
     QTest::newRow("toolbar alone") << QString() << QString();
     QTest::newRow("Login panel") << QStringLiteral("btn_logger") << QString();

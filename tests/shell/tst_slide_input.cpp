@@ -50,8 +50,8 @@ void post_click(tk::Form& f) {
 void post_space(tk::Form& f) {
     QWindow* w = f.widget()->windowHandle();
     for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease})
-        QCoreApplication::postEvent(w, new QKeyEvent(t, Qt::Key_Space, Qt::NoModifier,
-                                                     QStringLiteral(" ")));
+        QCoreApplication::postEvent(
+            w, new QKeyEvent(t, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
 }
 
 void run_events() {
