@@ -215,13 +215,14 @@ QString init(const request& r) {
     if (const QString error = store::create_database(path); !error.isEmpty())
         throw refused{QStringLiteral("cannot create the database: %1").arg(error)};
     if (!shared)
-        return QStringLiteral("created %1").arg(path);
+        return QStringLiteral("created %1").arg(tk::escaped_text(path));
     if (const QString error = share_with_group(path, gid); !error.isEmpty()) {
         QFile::remove(path); // just made, and of no use to the group
         throw refused{QStringLiteral("cannot give %1 to the group %2: %3").arg(path, group, error)};
     }
     warn_about_folder(path, group, gid);
-    return QStringLiteral("created %1, readable and writable by the group %2").arg(path, group);
+    return QStringLiteral("created %1, readable and writable by the group %2")
+        .arg(tk::escaped_text(path), tk::escaped_text(group));
 }
 
 QString upgrade(const request&) {
