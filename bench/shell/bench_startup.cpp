@@ -32,7 +32,7 @@ sample run_once(const QString& program, const QStringList& args) {
     while (p.state() != QProcess::NotRunning || p.bytesAvailable()) {
         p.waitForReadyRead(100);
         pending += p.readAll();
-        int nl;
+        qsizetype nl;
         while ((nl = pending.indexOf('\n')) >= 0) {
             const QByteArray line = pending.left(nl);
             pending.remove(0, nl + 1);

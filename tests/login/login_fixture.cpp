@@ -133,7 +133,7 @@ void Fixture::select(const QList<int>& rows) const {
 }
 
 int Fixture::row_of(const QString& login) const {
-    return rows().indexOf(pad(login));
+    return static_cast<int>(rows().indexOf(pad(login)));
 }
 
 void fill_and_press(tk::Form& dialog, const QList<QPair<const char*, QString>>& boxes,

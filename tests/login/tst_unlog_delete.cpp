@@ -44,7 +44,7 @@ class UnlogDeleteTest : public QObject {
         for (const QString& t : texts) {
             int r = -1;
             do
-                r = rows.indexOf(pad(t), r + 1);
+                r = static_cast<int>(rows.indexOf(pad(t), r + 1));
             while (r >= 0 && picked.contains(r));
             QVERIFY2(r >= 0, qPrintable(t));
             picked << r;
