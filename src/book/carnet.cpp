@@ -20,8 +20,7 @@ QString s(const char* text) {
 Carnet::Carnet() : tk::Form(QStringLiteral("carnet"), QStringLiteral("Address Book"), 4215, 8655) {}
 
 Carnet& carnet() {
-    static auto* form = new Carnet;
-    return *form;
+    return tk::single_form<Carnet>();
 }
 
 void Carnet::build(QWidget* window) {

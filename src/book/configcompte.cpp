@@ -24,8 +24,7 @@ Configcompte::Configcompte()
     : tk::Form(QStringLiteral("configcompte"), QStringLiteral("Configuration"), 11055, 5910) {}
 
 Configcompte& configcompte() {
-    static auto* form = new Configcompte;
-    return *form;
+    return tk::single_form<Configcompte>();
 }
 
 void Configcompte::build(QWidget* window) {

@@ -30,8 +30,7 @@ tk::ListBox* column_list(QWidget* parent, const QString& name, tk::twips_rect r)
 Ftp::Ftp() : tk::Form(QStringLiteral("ftp"), QStringLiteral("FTP"), 7455, 8295) {}
 
 Ftp& ftp() {
-    static auto* form = new Ftp;
-    return *form;
+    return tk::single_form<Ftp>();
 }
 
 QString folder_caption(const QString& cur_path) {

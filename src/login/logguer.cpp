@@ -16,8 +16,7 @@ namespace login {
 Logguer::Logguer() : tk::Form(QStringLiteral("logguer"), QStringLiteral("Login"), 2775, 7695) {}
 
 Logguer& logguer() {
-    static auto* form = new Logguer;
-    return *form;
+    return tk::single_form<Logguer>();
 }
 
 QListWidget* Logguer::account_list() const {
