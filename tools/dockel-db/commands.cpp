@@ -233,6 +233,7 @@ QString upgrade(const request&) {
 const QList<command_spec>& commands() {
     static const QList<command_spec> all{
         {"init",
+         init,
          {},
          names({"group"}),
          {},
@@ -241,6 +242,7 @@ const QList<command_spec>& commands() {
          "with --group NAME also by the members of the group NAME (mode 0660, owned by that "
          "group); an existing file is never touched"},
         {"upgrade",
+         upgrade,
          {},
          {},
          {},
@@ -249,6 +251,7 @@ const QList<command_spec>& commands() {
          "compte(loggin) and the indexes on the logins of acceder, ftp and contact that the "
          "loads read by; refused, changing nothing, while a login is stored more than once"},
         {"add-account",
+         add_account,
          names({"LOGIN"}),
          {},
          {},
@@ -258,18 +261,21 @@ const QList<command_spec>& commands() {
          "25; "
          "a login already used is refused"},
         {"add-access",
+         add_access,
          names({"LOGIN", "PSD"}),
          {},
          names({"ftp", "contact"}),
          "add-access LOGIN PSD [--ftp] [--contact]",
          "give LOGIN an access right naming the login PSD, with FTP and address-book access flags"},
-        {"add-site", names({"LOGIN"}), names({"log", "adress", "port", "nom"}), names({"ask-mdp"}),
+        {"add-site", add_site, names({"LOGIN"}), names({"log", "adress", "port", "nom"}),
+         names({"ask-mdp"}),
          "add-site LOGIN [--log TEXT] [--adress TEXT] [--ask-mdp] [--port N] [--nom TEXT]",
          "add an FTP site for LOGIN (log up to 50 characters, adress and nom up to 255, port 0 to "
          "32767; an option left out is empty or 0); with --ask-mdp the site's password (up to 50 "
          "characters) is asked twice without echo on a terminal, else read as one line of "
          "standard input, never given on the command line; mdp is listed masked"},
         {"add-contact",
+         add_contact,
          names({"LOGIN"}),
          names({"num", "nom", "prenom", "adress", "cp", "ville"}),
          {},
@@ -278,6 +284,7 @@ const QList<command_spec>& commands() {
          "add a contact for LOGIN (nom and prenom up to 50 characters, adress and ville up to 255, "
          "cp up to 6, num -32768 to 32767)"},
         {"list",
+         list,
          names({"TABLE"}),
          {},
          {},
@@ -298,17 +305,7 @@ const command_spec* find_command(const QString& name) {
 }
 
 QString run(const request& r) {
-    using handler = QString (*)(const request&);
-    static const QMap<QString, handler> handlers{
-        {QStringLiteral("init"), init},
-        {QStringLiteral("upgrade"), upgrade},
-        {QStringLiteral("add-account"), add_account},
-        {QStringLiteral("add-access"), add_access},
-        {QStringLiteral("add-site"), add_site},
-        {QStringLiteral("add-contact"), add_contact},
-        {QStringLiteral("list"), list},
-    };
-    return handlers.value(r.command)(r);
+    return find_command(r.command)->handler(r);
 }
 
 } // namespace dockel_db
