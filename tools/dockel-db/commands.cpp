@@ -206,9 +206,10 @@ QString init(const request& r) {
         throw refused{QStringLiteral("cannot create the database: %1").arg(error)};
     if (!shared)
         return QStringLiteral("created %1").arg(path);
-    if (const QString error = share_with_group(path, gid); !error.isEmpty()) {
+    if (const tk::result given = share_with_group(path, gid); !given.ok) {
         QFile::remove(path); // just made, and of no use to the group
-        throw refused{QStringLiteral("cannot give %1 to the group %2: %3").arg(path, group, error)};
+        throw refused{
+            QStringLiteral("cannot give %1 to the group %2: %3").arg(path, group, given.error)};
     }
     warn_about_folder(path, group, gid);
     return QStringLiteral("created %1, readable and writable by the group %2").arg(path, group);
