@@ -216,6 +216,11 @@ QSqlDatabase connection::database() const {
 }
 
 void connection::fail(const QString& error) const {
+    // The failure handler may not return (the program shows a message box and
+    // ends): a transaction begun is rolled back first, so that no write is left
+    // half done in a hot journal and no lock is held while the message shows.
+    if (in_transaction_)
+        QSqlDatabase::database(name_, false).rollback();
     tk::fail(QStringLiteral("%1: %2").arg(path_, error));
 }
 
@@ -223,7 +228,7 @@ void connection::begin() {
     QSqlDatabase db = QSqlDatabase::database(name_, false);
     count_statement();
     if (!db.transaction())
-        tk::fail(QStringLiteral("%1: %2").arg(path_, db.lastError().text()));
+        fail(db.lastError().text());
     in_transaction_ = true;
 }
 
@@ -231,7 +236,7 @@ void connection::commit() {
     QSqlDatabase db = QSqlDatabase::database(name_, false);
     count_statement();
     if (!db.commit())
-        tk::fail(QStringLiteral("%1: %2").arg(path_, db.lastError().text()));
+        fail(db.lastError().text());
     in_transaction_ = false;
 }
 
@@ -267,7 +272,7 @@ void connection::run(QSqlQuery& query, const QVariantList& values) {
     bind(query, values);
     count_statement();
     if (!query.exec())
-        tk::fail(QStringLiteral("%1: %2").arg(path_, query.lastError().text()));
+        fail(query.lastError().text());
 }
 
 bool connection::run_unique(QSqlQuery& query, const QVariantList& values) {
@@ -277,7 +282,7 @@ bool connection::run_unique(QSqlQuery& query, const QVariantList& values) {
         return true;
     if (is_unique_violation(query.lastError()))
         return false;
-    tk::fail(QStringLiteral("%1: %2").arg(path_, query.lastError().text()));
+    fail(query.lastError().text());
 }
 
 bool is_unique_violation(const QSqlError& error) {
@@ -292,7 +297,7 @@ bool connection::fetch(QSqlQuery& query) {
     if (query.next())
         return true;
     if (query.lastError().isValid())
-        tk::fail(QStringLiteral("%1: %2").arg(path_, query.lastError().text()));
+        fail(query.lastError().text());
     return false;
 }
 

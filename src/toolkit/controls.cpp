@@ -64,6 +64,21 @@ protected:
     }
 };
 
+// A drop-down list shows names from outside too (the drives' folders, which a
+// removable medium's label names): its current text and rows draw visibly.
+class DropDown : public QComboBox {
+public:
+    explicit DropDown(QWidget* parent) : QComboBox(parent) {
+        setItemDelegate(new VisibleRows(this));
+    }
+
+protected:
+    void initStyleOption(QStyleOptionComboBox* option) const override {
+        QComboBox::initStyleOption(option);
+        option->currentText = visible_text(option->currentText);
+    }
+};
+
 // Keeps a box free of control characters, wherever the text comes from.
 class NoControls : public QValidator {
 public:
@@ -270,7 +285,7 @@ QStringList list_rows(const QListWidget* l) {
 
 QComboBox* combo(QWidget* parent, const QString& name, const QString& text, twips_rect r,
                  bool editable) {
-    auto* c = made(new QComboBox(parent), name, r);
+    auto* c = made(editable ? new QComboBox(parent) : new DropDown(parent), name, r);
     c->setEditable(editable);
     if (editable)
         c->setEditText(text);

@@ -30,10 +30,11 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text, t
 // Enter pressed anywhere in the window presses this button.
 void set_default_button(QWidget* window, QPushButton* b);
 
-// Labels, frame captions and list rows show text from outside the program (a
-// login, a file name): they draw its control characters, direction controls and
-// invisible marks as visible symbols (tk::visible_text) and never as rich text.
-// This is drawing only: text(), title() and a row's text stay the values set.
+// Labels, frame captions, list rows and drop-down lists show text from outside
+// the program (a login, a file name): they draw its control characters,
+// direction controls and invisible marks as visible symbols (tk::visible_text)
+// and never as rich text. This is drawing only: text(), title(), currentText()
+// and a row's text stay the values set.
 QLabel* label(QWidget* parent, const QString& name, const QString& text, twips_rect r);
 // The status label's look: right-aligned, transparent, in a named font (the nearest
 // installed one when it is missing).

@@ -143,8 +143,9 @@ void ControlsTest::outside_text_is_drawn_visibly_data() {
         << QStringLiteral("<b>bold</b>") << QStringLiteral("<b>bold</b>");
 }
 
-// A label, a frame's caption and a list row holding outside text look exactly
-// like the same controls holding its visible form, and still hold the text.
+// A label, a frame's caption, a list row and a drop-down list holding outside
+// text look exactly like the same controls holding its visible form, and still
+// hold the text.
 void ControlsTest::outside_text_is_drawn_visibly() {
     QFETCH(QString, text);
     QFETCH(QString, drawn);
@@ -156,6 +157,7 @@ void ControlsTest::outside_text_is_drawn_visibly() {
         tk::frame(w, QStringLiteral("Frame1"), t, {120, 600, 5000, 600});
         auto* list = tk::list(w, QStringLiteral("List"), {120, 1320, 5000, 1500}, {.sorted = true});
         tk::add_rows(list, {t, QStringLiteral("next row")});
+        tk::combo(w, QStringLiteral("drive"), {}, {120, 3000, 5000, 315}, false)->addItem(t);
         return w;
     };
     // Neither is shown, so neither is the active window and both look alike.
@@ -164,6 +166,7 @@ void ControlsTest::outside_text_is_drawn_visibly() {
     QCOMPARE(raw->findChild<QLabel*>()->text(), text);
     QCOMPARE(raw->findChild<QGroupBox*>()->title(), text);
     QVERIFY(tk::list_rows(raw->findChild<QListWidget*>()).contains(text));
+    QCOMPARE(raw->findChild<QComboBox*>()->currentText(), text);
 }
 
 QTEST_MAIN(ControlsTest)
