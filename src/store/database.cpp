@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QVariant>
@@ -28,31 +29,28 @@ db_settings& settings() {
 }
 
 namespace sql {
-const QString q_comptes = QStringLiteral("SELECT loggin, pwd FROM compte");
-const QString q_insert_compte = QStringLiteral("INSERT INTO compte (loggin, pwd) VALUES (?, ?)");
-const QString q_delete_compte = QStringLiteral("DELETE FROM compte WHERE loggin = ?");
+using namespace schema::col;
+const QString q_comptes = schema::select(schema::compte, compte_read);
+const QString q_insert_compte = schema::insert(schema::compte);
+const QString q_delete_compte = schema::remove(schema::compte, loggin);
 // Only while the row still holds the verifier the old password was checked
 // against: a change made meanwhile elsewhere is never overwritten.
 const QString q_update_pwd =
-    QStringLiteral("UPDATE compte SET pwd = ? WHERE loggin = ? AND pwd = ?");
-const QString q_compte = QStringLiteral("SELECT pwd FROM compte WHERE loggin = ?");
-const QString q_delete_acces = QStringLiteral("DELETE FROM acceder WHERE loggin = ?");
-const QString q_acces =
-    QStringLiteral("SELECT loggin, psd, ftpa, contacta FROM acceder WHERE loggin = ?");
-const QString q_ftp =
-    QStringLiteral("SELECT log, adress, mdp, port, nom FROM ftp WHERE loggin = ?");
-const QString q_contact =
-    QStringLiteral("SELECT num, nom, prenom, adress, cp, ville FROM contact WHERE loggin = ?");
-const QString q_compte_login = QStringLiteral("SELECT loggin, pwd FROM compte WHERE (loggin >= ? "
-                                              "AND loggin < ?) OR (loggin >= ? AND loggin < ?)");
+    QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %2 = ?")
+        .arg(schema::name_of(schema::compte), QLatin1String(pwd), QLatin1String(loggin));
+const QString q_compte = schema::select(schema::compte, pwd_read, loggin);
+const QString q_delete_acces = schema::remove(schema::acceder, loggin);
+const QString q_acces = schema::select(schema::acceder, acces_read, loggin);
+const QString q_ftp = schema::select(schema::ftp, ftp_read, loggin);
+const QString q_contact = schema::select(schema::contact, contact_read, loggin);
+const QString q_compte_login = schema::select(schema::compte, compte_read) +
+                               QStringLiteral(" WHERE (%1 >= ? AND %1 < ?) OR (%1 >= ? AND %1 < ?)")
+                                   .arg(QLatin1String(loggin));
 // The loads read the rights, sites and contacts of one login at a time.
-const QString acces_index =
-    QStringLiteral("CREATE INDEX IF NOT EXISTS acceder_loggin ON acceder (loggin)");
-const QString ftp_index = QStringLiteral("CREATE INDEX IF NOT EXISTS ftp_loggin ON ftp (loggin)");
-const QString contact_index =
-    QStringLiteral("CREATE INDEX IF NOT EXISTS contact_loggin ON contact (loggin)");
-const QString unique_login_index =
-    QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS compte_loggin ON compte (loggin)");
+const QString acces_index = schema::index(schema::acceder, loggin);
+const QString ftp_index = schema::index(schema::ftp, loggin);
+const QString contact_index = schema::index(schema::contact, loggin);
+const QString unique_login_index = schema::index(schema::compte, loggin, true);
 } // namespace sql
 
 namespace {
@@ -79,8 +77,23 @@ void configure(QSqlDatabase& db, const QString& provider, const QString& path, i
     }
 }
 
-const QStringList table_names{QStringLiteral("compte"), QStringLiteral("acceder"),
-                              QStringLiteral("ftp"), QStringLiteral("contact")};
+const QStringList table_names = schema::table_names();
+
+// The columns of the program's tables that a database's tables lack, as
+// "table.column"; a table that is missing altogether is not counted here.
+QStringList missing_columns(const QSqlDatabase& db, const QStringList& present) {
+    QStringList missing;
+    for (const schema::table* t : schema::tables) {
+        const QString name = schema::name_of(*t);
+        if (!present.contains(name))
+            continue;
+        const QSqlRecord fields = db.record(name);
+        for (const schema::column& c : t->columns)
+            if (fields.indexOf(QLatin1String(c.name)) < 0)
+                missing << name + u'.' + QLatin1String(c.name);
+    }
+    return missing;
+}
 
 // A path as it can be typed back into a shell.
 QString shell_word(const QString& path) {
@@ -150,8 +163,15 @@ QString statement_failure(const QSqlDatabase& db, const QString& path, const QSq
     for (const QString& t : table_names)
         if (!present.contains(t))
             missing << t;
-    if (missing.isEmpty())
-        return text;
+    if (missing.isEmpty()) {
+        // A column the program reads that is not there is named, rather than
+        // read as a column of empty values.
+        const QStringList columns = missing_columns(db, present);
+        if (columns.isEmpty())
+            return text;
+        return QStringLiteral("%1. The file is not a complete dockel database: it has no column %2")
+            .arg(text, columns.join(QStringLiteral(", ")));
+    }
     if (missing.size() == table_names.size())
         return QStringLiteral("%1. The file is not a dockel database: it has none of the tables "
                               "compte, acceder, ftp and contact")
@@ -358,7 +378,8 @@ QStringList upgrade_schema() {
     connection c;
     c.begin();
     QSqlQuery twice =
-        c.prepare(QStringLiteral("SELECT loggin FROM compte GROUP BY loggin HAVING COUNT(*) > 1"));
+        c.prepare(QStringLiteral("SELECT %1 FROM %2 GROUP BY %1 HAVING COUNT(*) > 1")
+                      .arg(QLatin1String(schema::col::loggin), schema::name_of(schema::compte)));
     c.run(twice, {});
     QStringList duplicated;
     while (c.fetch(twice))
@@ -376,17 +397,13 @@ QStringList upgrade_schema() {
     return {};
 }
 
-QStringList schema() {
+QStringList create_statements() {
     return {
-        QStringLiteral("CREATE TABLE compte (loggin TEXT NOT NULL, pwd TEXT NOT NULL)"),
+        schema::create(schema::compte),
         sql::unique_login_index,
-        QStringLiteral(
-            "CREATE TABLE acceder (loggin TEXT, psd TEXT, ftpa INTEGER, contacta INTEGER)"),
-        QStringLiteral(
-            "CREATE TABLE ftp (loggin TEXT, log TEXT, adress TEXT, mdp TEXT, port INTEGER, "
-            "nom TEXT)"),
-        QStringLiteral("CREATE TABLE contact (loggin TEXT, num INTEGER, nom TEXT, prenom TEXT, "
-                       "adress TEXT, cp TEXT, ville TEXT)"),
+        schema::create(schema::acceder),
+        schema::create(schema::ftp),
+        schema::create(schema::contact),
         sql::acces_index,
         sql::ftp_index,
         sql::contact_index,
@@ -407,7 +424,7 @@ QString make_tables(const QString& path) {
         } else if (!db.transaction()) {
             error = db.lastError().text();
         } else {
-            for (const QString& statement : schema()) {
+            for (const QString& statement : create_statements()) {
                 QSqlQuery q(db);
                 if (!q.exec(statement)) {
                     error = q.lastError().text();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/schema.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,8 +23,20 @@ struct db_settings {
 db_settings& settings();
 db_settings build_settings();
 
-// The statement catalogue: every value a `?`, bound, never spliced in.
+// The statement catalogue, made from the schema's names: every value a `?`,
+// bound, never spliced in.
 namespace sql {
+// The columns the reads take, in the order their records hold them; the loads
+// look each one up by its name.
+inline constexpr const char* compte_read[] = {schema::col::loggin, schema::col::pwd};
+inline constexpr const char* acces_read[] = {schema::col::loggin, schema::col::psd,
+                                             schema::col::ftpa, schema::col::contacta};
+inline constexpr const char* ftp_read[] = {schema::col::log, schema::col::adress, schema::col::mdp,
+                                           schema::col::port, schema::col::nom};
+inline constexpr const char* contact_read[] = {schema::col::num,    schema::col::nom,
+                                               schema::col::prenom, schema::col::adress,
+                                               schema::col::cp,     schema::col::ville};
+inline constexpr const char* pwd_read[] = {schema::col::pwd};
 extern const QString q_comptes;
 extern const QString q_insert_compte;
 extern const QString q_delete_compte;
@@ -118,7 +132,7 @@ QStringList upgrade_schema();
 
 // The four tables, as the database tool and the tests create them. The program
 // itself never creates the file or a table.
-QStringList schema();
+QStringList create_statements();
 // Creates a new database file with the four tables (mode 0600), built under a
 // temporary name in the same folder and linked into place once complete.
 // Returns an empty string, or what went wrong; never replaces an existing file

@@ -102,7 +102,7 @@ QString add_account(const request& r) {
 }
 
 QString add_access(const request& r) {
-    write(QStringLiteral("INSERT INTO acceder (loggin, psd, ftpa, contacta) VALUES (?, ?, ?, ?)"),
+    write(store::schema::insert(store::schema::acceder),
           {login_arg(r.args.at(0), QStringLiteral("LOGIN")),
            login_arg(r.args.at(1), QStringLiteral("PSD")),
            int(r.flags.contains(QStringLiteral("ftp"))),
@@ -123,17 +123,14 @@ QString add_site(const request& r) {
     if (r.flags.contains(QStringLiteral("ask-mdp")))
         mdp = password("Site password: ", QStringLiteral("the site password"), store::login_width);
     values[3] = mdp;
-    write(QStringLiteral(
-              "INSERT INTO ftp (loggin, log, adress, mdp, port, nom) VALUES (?, ?, ?, ?, ?, ?)"),
-          values);
+    write(store::schema::insert(store::schema::ftp), values);
     values[3].clear(); // the only other holder: now the wipe reaches the text itself
     wipe(mdp);
     return QStringLiteral("FTP site of '%1' added").arg(r.args.at(0));
 }
 
 QString add_contact(const request& r) {
-    write(QStringLiteral("INSERT INTO contact (loggin, num, nom, prenom, adress, cp, ville) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+    write(store::schema::insert(store::schema::contact),
           {login_arg(r.args.at(0), QStringLiteral("LOGIN")), number(r, "num", -32768, 32767),
            option(r, "nom", store::person_name_width),
            option(r, "prenom", store::person_name_width), option(r, "adress", store::address_width),
@@ -158,7 +155,7 @@ QString cell(const QVariant& v) {
 // holds, a site only whether it has one.
 QString masked(const QString& column, const QVariant& v) {
     const QString s = v.toString();
-    if (column == QLatin1String("pwd"))
+    if (column == QLatin1String(store::schema::col::pwd))
         return s.isEmpty()                    ? QStringLiteral("(none)")
                : store::plausible_verifier(s) ? QStringLiteral("(argon2id verifier)")
                                               : QStringLiteral("(not a verifier)");
@@ -166,16 +163,15 @@ QString masked(const QString& column, const QVariant& v) {
 }
 
 QString list(const request& r) {
+    const store::schema::table* table = store::schema::find(r.args.at(0));
     const table_doc* doc = find_table(r.args.at(0));
-    if (!doc)
+    if (!table || !doc)
         throw bad_input{QStringLiteral("unknown table '%1' (compte, acceder, ftp or contact)")
                             .arg(r.args.at(0))};
-    const QString table = QLatin1String(doc->name);
-    const QStringList columns = column_names(*doc);
-    // Table and column names come from the fixed list of tables, never from input.
+    const QStringList columns = store::schema::column_names(*table);
+    // Table and column names come from the schema, never from input.
     store::connection c;
-    QSqlQuery q = c.prepare(
-        QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table));
+    QSqlQuery q = c.prepare(store::schema::select_all(*table));
     c.run(q, {});
     QList<int> at;
     for (const QString& col : columns)
@@ -185,7 +181,8 @@ QString list(const request& r) {
         QStringList row;
         for (qsizetype k = 0; k < columns.size(); ++k) {
             const QString& col = columns.at(k);
-            const bool secret = col == QLatin1String("pwd") || col == QLatin1String("mdp");
+            const bool secret = col == QLatin1String(store::schema::col::pwd) ||
+                                col == QLatin1String(store::schema::col::mdp);
             row << (secret ? masked(col, q.value(at.at(k))) : cell(q.value(at.at(k))));
         }
         out << row.join(u'\t');
