@@ -5,6 +5,7 @@
 // machine falls on both), medians with their spread, the ratio, and the growth
 // exponent of a path over sizes; memory as the heap bytes a structure holds.
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -49,9 +50,21 @@ inline std::pair<timing, timing> interleaved(int runs, const std::function<void(
     return {summarise(a), summarise(b)};
 }
 
+// Lets a list view lay out all its rows (a batched layout goes on across
+// several turns of the event loop): until its last row has a place.
+template <class View> void settle(View* view, int rows) {
+    QElapsedTimer t;
+    t.start();
+    do
+        QCoreApplication::processEvents();
+    while (rows > 0 && !view->visualRect(view->model()->index(rows - 1, 0)).isValid() &&
+           t.elapsed() < 10000);
+}
+
 // Heap bytes in use now, as malloc counts them (block overheads included), the
 // large blocks it maps on their own among them.
 inline double heap_bytes() {
+    malloc_trim(0); // freed blocks handed back, so that they do not count
     const struct mallinfo2 m = mallinfo2();
     return static_cast<double>(m.uordblks + m.hblkhd);
 }
@@ -102,10 +115,12 @@ struct series {
             growth(double(n[0]), best[0].median, double(n[last]), best[last].median);
         // Linear is an exponent of 1; flat is 0. Small sizes carry fixed costs,
         // so the exponent may fall below; above by more than 0.1 is not linear.
-        const double allowed = flat ? 0.1 : 1.1;
+        // A path that must sort grows as n log n, like the best way of doing it:
+        // it is held to the best side's exponent then.
+        const double allowed = flat ? 0.1 : std::max(1.1, g_best + 0.1);
         const bool ok = worst <= limit && g_ours <= allowed;
         std::printf("%s: worst ratio %.2f (limit %.2f), growth %ld->%ld: dockel n^%.2f, best "
-                    "n^%.2f (limit n^%.1f): %s\n",
+                    "n^%.2f (limit n^%.2f): %s\n",
                     what, worst, limit, n[0], n[last], g_ours, g_best, allowed,
                     ok ? "met" : "NOT MET");
         std::fflush(stdout);
@@ -124,7 +139,8 @@ inline std::vector<long> sizes() {
 }
 
 inline int runs_for(long n) {
-    return n >= 1000000 ? 3 : n >= 100000 ? 5 : 9;
+    // Small sizes take a few milliseconds: more runs steady their medians.
+    return n >= 1000000 ? 3 : n >= 100000 ? 7 : n >= 10000 ? 15 : 41;
 }
 
 } // namespace bench

@@ -1,23 +1,28 @@
-// The FTP panel reading a large folder (100,000 files and 1,000 folders): its
-// scan_folder and fill_file_list beside a bare loop of the same directory reads
-// and attribute queries and a bare list filled with the same rows. The panel
-// should stay within 1.5 times the bare work. Run with QT_QPA_PLATFORM=offscreen.
+// The FTP panel reading folders of 1k to 1M files (and a folder for every
+// hundred files), beside the best way to do the same work in the same run,
+// interleaved: scan_folder beside one readdir pass that tells folders from
+// files by d_type and sorts the names the same way; fill_file_list with its
+// layout beside a QListView over a model of the same entries. Each checks that
+// both sides give the same names and rows in the same order. Also the memory a
+// listed entry takes beside the model over the entries. Limits: within 1.2x,
+// linear growth, 1.5x memory. Run with QT_QPA_PLATFORM=offscreen.
 
+#include "common/measure.h"
 #include "files/file_system.h"
 #include "files/ftp.h"
 #include "files/posix_file_system.h"
 #include "toolkit/controls.h"
 #include "toolkit/form.h"
+#include "toolkit/text_order.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
+#include <QListView>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
-#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,11 +30,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int files_count = 100000;
-constexpr int folders_count = 1000;
-constexpr int runs = 7;
-constexpr double target = 1.5;
 
 // The toolbar the panel stands above.
 class Toolbar : public tk::Form {
@@ -42,13 +42,16 @@ protected:
     void build(QWidget*) override {}
 };
 
-bool make_folder(const std::string& root) {
-    for (int k = 0; k < folders_count; ++k)
-        if (::mkdir((root + "/folder " + std::to_string(k)).c_str(), 0700) != 0)
+bool make_folder(const std::string& root, long files) {
+    if (::mkdir(root.c_str(), 0700) != 0)
+        return false;
+    for (long k = 0; k < files / 100; ++k)
+        if (::mkdir((root + "/Folder " + std::to_string(k)).c_str(), 0700) != 0)
             return false;
-    for (int k = 0; k < files_count; ++k) {
-        const int fd = ::open((root + "/file_" + std::to_string(k) + ".txt").c_str(),
-                              O_CREAT | O_WRONLY, 0600);
+    for (long k = 0; k < files; ++k) {
+        // Names in both cases, so the order is not the codes'.
+        const std::string name = (k % 3 ? "file_" : "File_") + std::to_string(k * 7919 % files);
+        const int fd = ::open((root + '/' + name + ".txt").c_str(), O_CREAT | O_WRONLY, 0600);
         if (fd < 0)
             return false;
         ::close(fd);
@@ -56,120 +59,172 @@ bool make_folder(const std::string& root) {
     return true;
 }
 
-// The same reads without the panel: both passes over the folder, a stat of the
-// full path of every name of the first, and the names taken as text.
-qsizetype bare_scan(const std::string& root, QStringList& dirs, QStringList& files) {
+// The best reading of a folder: one readdir pass, the kind from d_type (a
+// stat relative to the folder only for links and unknown types), names sorted.
+void best_scan(const std::string& root, QStringList& dirs, QStringList& files) {
     dirs.clear();
     files.clear();
     DIR* d = ::opendir(root.c_str());
+    const int fd = ::dirfd(d);
     while (const dirent* e = ::readdir(d)) {
-        struct stat st;
-        const std::string path = root + '/' + e->d_name;
-        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && e->d_name[0] != '.')
+        if (e->d_name[0] == '.')
+            continue;
+        unsigned char type = e->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(fd, e->d_name, &st, 0) != 0)
+                continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == DT_DIR)
             dirs.append(QString::fromUtf8(e->d_name));
+        else if (type == DT_REG)
+            files.append(QString::fromUtf8(e->d_name));
     }
     ::closedir(d);
-    d = ::opendir(root.c_str());
-    while (const dirent* e = ::readdir(d))
-        if (e->d_type == DT_REG && e->d_name[0] != '.')
-            files.append(QString::fromUtf8(e->d_name));
-    ::closedir(d);
-    return dirs.size() + files.size();
+    tk::sort_texts(dirs);
+    tk::sort_texts(files);
 }
 
-// The same rows made and put into a list of the same kind.
-void bare_fill(QListWidget* list, const QStringList& dirs, const QStringList& files) {
-    QStringList rows;
-    rows.reserve(dirs.size() + files.size() + 1);
-    rows.append(QStringLiteral("   \\.."));
-    for (const QString& d : dirs)
-        rows.append(QStringLiteral("  ") + d);
-    for (const QString& f : files)
-        rows.append(QStringLiteral("    ") + f);
-    list->clear();
-    list->addItems(rows);
-}
+// The rows of a folder made from its entries when they are shown, as a model.
+class EntriesModel : public QAbstractListModel {
+public:
+    void set(QStringList entries, int dirs) {
+        beginResetModel();
+        entries_ = std::move(entries);
+        dirs_ = dirs;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(entries_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole)
+            return {};
+        const int k = index.row();
+        return (k <= dirs_ ? QStringLiteral("  ") : QStringLiteral("    ")) + entries_.at(k);
+    }
+    QStringList rows() const {
+        QStringList out;
+        for (int k = 0; k < rowCount(); ++k)
+            out << data(index(k), Qt::DisplayRole).toString();
+        return out;
+    }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double ms(QElapsedTimer& t) {
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
+private:
+    QStringList entries_;
+    int dirs_ = 0;
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir tmp;
-    const std::string root = QFile::encodeName(tmp.path()).toStdString() + "/big";
-    ::mkdir(root.c_str(), 0700);
-    std::printf("creating %d files and %d folders in %s ...\n", files_count, folders_count,
-                root.c_str());
-    if (!tmp.isValid() || !make_folder(root)) {
-        std::fprintf(stderr, "bench_files: cannot create the folder\n");
-        return 1;
-    }
-
-    files::PosixFileSystem fs({{QLatin1Char('c'), QByteArray::fromStdString(root)}},
-                              QLatin1Char('c'));
-    files::set_file_system(&fs);
     Toolbar toolbar;
     toolbar.load();
-    files::Ftp& ftp = files::ftp();
-    ftp.load(); // opens at c:, the big folder: a first read warms the caches
-    auto* panel_list = ftp.control<QListWidget>(QStringLiteral("lst_FILE"));
-
-    // The bare list: the same kind of control, as large, also on screen.
-    QWidget bare_window;
-    bare_window.resize(ftp.widget()->size());
-    tk::ListBox* bare_list = tk::list(&bare_window, QStringLiteral("bare"), {120, 240, 3135, 5910},
-                                      {.columns = true, .drag_out = true});
-    bare_list->setGridSize(panel_list->gridSize());
-    bare_window.show();
-
-    QStringList dirs, files;
-    std::vector<double> scan, fill, bare_s, bare_f;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        ftp.scan_folder();
-        scan.push_back(ms(t));
-        t.restart();
-        ftp.fill_file_list();
-        fill.push_back(ms(t));
-        app.processEvents();
-
-        t.restart();
-        bare_scan(root, dirs, files);
-        bare_s.push_back(ms(t));
-        t.restart();
-        bare_fill(bare_list, dirs, files);
-        bare_f.push_back(ms(t));
-        app.processEvents();
-        if (panel_list->count() != bare_list->count() || ftp.nb_dirs != folders_count ||
-            ftp.nb_entries != folders_count + files_count) {
-            std::fprintf(stderr, "bench_files: the panel shows %d rows, the bare list %d\n",
-                         static_cast<int>(panel_list->count()),
-                         static_cast<int>(bare_list->count()));
+    bench::series scan("scan_folder"), fill("fill_file_list with layout");
+    double mem_ours = 0, mem_best = 0;
+    long mem_n = 0;
+    std::printf("medians of interleaved runs [range]; names and rows checked in order\n");
+    for (long n : bench::sizes()) {
+        const std::string root =
+            QFile::encodeName(tmp.path()).toStdString() + "/big" + std::to_string(n);
+        if (!make_folder(root, n)) {
+            std::fprintf(stderr, "bench_files: cannot create the folder\n");
             return 1;
         }
-    }
+        files::PosixFileSystem fs({{QLatin1Char('c'), QByteArray::fromStdString(root)}},
+                                  QLatin1Char('c'));
+        files::set_file_system(&fs);
+        files::Ftp& ftp = files::ftp();
+        ftp.load(); // opens at c:, the big folder: a first read warms the caches
+        auto* lst = ftp.control<QListWidget>(QStringLiteral("lst_FILE"));
 
-    const double panel = median(scan) + median(fill);
-    const double bare = median(bare_s) + median(bare_f);
-    const double ratio = panel / bare;
-    std::printf("folder of %d files and %d folders, median of %d runs\n", files_count,
-                folders_count, runs);
-    std::printf("  scan_folder     %8.1f ms   bare reads and queries %8.1f ms   (%.2fx)\n",
-                median(scan), median(bare_s), median(scan) / median(bare_s));
-    std::printf("  fill_file_list  %8.1f ms   bare list filled       %8.1f ms   (%.2fx)\n",
-                median(fill), median(bare_f), median(fill) / median(bare_f));
-    std::printf("  panel %.1f ms, bare %.1f ms: ratio %.2fx, target within %.1fx: %s\n", panel,
-                bare, ratio, target, ratio <= target ? "met" : "NOT MET");
-    tk::unload_all_forms();
-    files::set_file_system(nullptr);
-    return ratio <= target ? 0 : 2;
+        QStringList dirs, names;
+        const auto [so, sb] = bench::interleaved(
+            bench::runs_for(n), [&] { ftp.scan_folder(); }, [&] { best_scan(root, dirs, names); });
+        if (ftp.entries.mid(1) != dirs + names || ftp.nb_dirs != dirs.size() ||
+            ftp.nb_entries != n + n / 100) {
+            std::fprintf(stderr, "bench_files: scan_folder and the best scan differ\n");
+            return 1;
+        }
+        scan.add(n, so, sb);
+
+        // The model view: the same kind of list, as large, also on screen.
+        QWidget window;
+        window.resize(ftp.widget()->size());
+        auto* view = new QListView(&window);
+        view->setGeometry(lst->geometry());
+        view->setFlow(QListView::TopToBottom);
+        view->setWrapping(true);
+        view->setResizeMode(QListView::Adjust);
+        view->setUniformItemSizes(true);
+        view->setLayoutMode(QListView::Batched);
+        view->setGridSize(lst->gridSize());
+        EntriesModel model;
+        view->setModel(&model);
+        window.show();
+        QStringList entries_copy = ftp.entries;
+        const QStringList& entries = entries_copy;
+        const auto [fo, fb] = bench::interleaved(
+            bench::runs_for(n),
+            [&] {
+                ftp.fill_file_list();
+                bench::settle(lst, int(lst->count())); // the list lays itself out
+            },
+            [&] {
+                model.set(entries, ftp.nb_dirs);
+                bench::settle(view, model.rowCount());
+            });
+        if (tk::list_rows(lst) != model.rows()) {
+            std::fprintf(stderr, "bench_files: the panel's rows differ from the model's\n");
+            return 1;
+        }
+        fill.add(n, fo, fb);
+
+        if (n == 100000) {
+            // Heap per listed entry: the panel's entries and rows, beside the
+            // same entries under a model, each side measured from empty.
+            lst->clear();
+            ftp.entries = QStringList{ftp.entries.first()}; // its room counts too
+            model.set({}, 0);
+            entries_copy.clear();
+            bench::settle(lst, 0);
+            const double h0 = bench::heap_bytes();
+            ftp.scan_folder();
+            ftp.fill_file_list();
+            bench::settle(lst, int(lst->count()));
+            mem_ours = (bench::heap_bytes() - h0) / double(lst->count());
+            lst->clear();
+            ftp.entries.resize(1);
+            bench::settle(lst, 0);
+            dirs.clear();
+            names.clear();
+            const double h1 = bench::heap_bytes();
+            best_scan(root, dirs, names);
+            QStringList all{QStringLiteral(" \\..")};
+            all.reserve(1 + dirs.size() + names.size());
+            all.append(std::move(dirs));
+            const int nd = int(all.size() - 1);
+            all.append(std::move(names));
+            model.set(std::move(all), nd);
+            bench::settle(view, model.rowCount());
+            mem_best = (bench::heap_bytes() - h1) / double(model.rowCount());
+            mem_n = n;
+        }
+        tk::unload_all_forms();
+        toolbar.load();
+        files::set_file_system(nullptr);
+    }
+    const bool scan_ok = scan.report();
+    const bool fill_ok = fill.report();
+    bool mem_ok = true;
+    if (mem_n) {
+        mem_ok = mem_ours <= 1.5 * mem_best;
+        std::printf("memory, %ld-entry folder listed: %.0f B/entry, model over the entries %.0f "
+                    "B/entry, ratio %.2f (limit 1.50): %s\n",
+                    mem_n, mem_ours, mem_best, mem_ours / mem_best, mem_ok ? "met" : "NOT MET");
+    }
+    return scan_ok && fill_ok && mem_ok ? 0 : 1;
 }

@@ -74,7 +74,7 @@ struct model_list {
     void fill(QStringList texts) {
         tk::sort_texts(texts);
         model.setStringList(texts);
-        QCoreApplication::processEvents();
+        bench::settle(view, model.rowCount());
     }
     QWidget window;
     QListView* view;
@@ -110,7 +110,7 @@ bool fill_benchmark() {
             bench::runs_for(n),
             [&] {
                 panel.fill_account_list();
-                QCoreApplication::processEvents(); // the list lays itself out
+                bench::settle(list, int(list->count())); // the list lays itself out
             },
             [&] { best.fill(texts()); });
         if (tk::list_rows(list) != best.model.stringList()) {
@@ -233,6 +233,18 @@ bool log_benchmark() {
             return false;
         }
         s.add(n, o, b);
+        if (n == bench::sizes().back()) {
+            // Each statement is a round trip on a database server.
+            const quint64 before = store::statements_sent();
+            psd->setText(login);
+            pwd->setText(password);
+            log->click();
+            store::tab_actif.remove(store::nb_actif() - 1);
+            std::printf("one Log sends %llu statements (BEGIN, the login's rows, COMMIT, then "
+                        "load_actif_data for 2 active accounts without rights: BEGIN, 2 q_acces, "
+                        "COMMIT), whatever the directory's size\n",
+                        static_cast<unsigned long long>(store::statements_sent() - before));
+        }
 
         // The configuration dialog over the same directory: its list beside
         // the model view of the same texts, then the whole opening.
@@ -250,7 +262,7 @@ bool log_benchmark() {
                 for (const store::compte_rec& r : store::tab_compte.rows())
                     logins.append(r.loggin);
                 tk::add_rows(lst, logins);
-                QCoreApplication::processEvents();
+                bench::settle(lst, int(lst->count()));
             },
             [&] {
                 QStringList texts{QStringLiteral("lst_cmpt")};

@@ -1,10 +1,12 @@
 // A program that starts like dockel (or, built without PROBE_DOCKEL, like the
-// least Qt Widgets program that shows one frameless window), prints "shown" when
+// least Qt Widgets program that shows the same toolbar: one frameless window
+// with the four captioned buttons at the same places), prints "shown" when
 // its window is first exposed, waits until it is idle, prints its resident
 // memory and ends.
 
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -66,6 +68,14 @@ int main(int argc, char* argv[]) {
 #else
     QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
     window.setFixedSize(185, 17);
+    // The toolbar's buttons, in pixels at 96 dpi (15 twips a pixel).
+    const struct {
+        const char* caption;
+        int left, width;
+    } buttons[] = {{"Login", 0, 41}, {"Adress Book", 40, 73}, {"FTP", 112, 33}, {"Exit", 144, 41}};
+    for (const auto& b : buttons)
+        (new QPushButton(QString::fromLatin1(b.caption), &window))
+            ->setGeometry(b.left, 0, b.width, 17);
     window.show();
 #endif
     return QApplication::exec();

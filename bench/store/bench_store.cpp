@@ -216,10 +216,17 @@ bool bench_comptes(const QTemporaryDir& dir) {
             const double h1 = bench::heap_bytes();
             pairs.reserve(size_t(n));
             for (const store::compte_rec& r : best.rows())
-                pairs.emplace_back(r.loggin.toStdString(), r.pwd.toStdString());
+                pairs.emplace_back(r.loggin.toStdString(), r.pwd.text().toStdString());
             mem_best = (bench::heap_bytes() - h1) / double(n);
             mem_n = n;
         }
+        store::tab_compte.clear();
+    }
+    {
+        const quint64 before = store::statements_sent();
+        store::load_comptes();
+        std::printf("load_comptes sends %llu statements (BEGIN, q_comptes, COMMIT)\n",
+                    static_cast<unsigned long long>(store::statements_sent() - before));
         store::tab_compte.clear();
     }
     const bool time_ok = s.report();

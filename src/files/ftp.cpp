@@ -113,16 +113,9 @@ void Ftp::scan_folder() {
 }
 
 void Ftp::fill_file_list() {
-    QStringList rows;
-    rows.reserve(nb_entries + 1);
-    const QString two = QStringLiteral("  ");
-    const QString four = QStringLiteral("    ");
-    for (int i = 0; i <= nb_dirs; ++i)
-        rows.append(two + entries.at(i));
-    for (int i = nb_dirs + 1; i <= nb_entries; ++i)
-        rows.append(four + entries.at(i));
-    lst_file_->clear();
-    lst_file_->addItems(rows);
+    // The rows read the entries themselves: a long folder keeps one copy of a
+    // name, and a refill costs little more than the rows it gains.
+    tk::set_rows(lst_file_, entries.mid(0, nb_entries + 1), nb_dirs + 1, 2, 4);
     frame1_->setTitle(folder_caption(cur_path));
 }
 

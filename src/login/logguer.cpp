@@ -83,8 +83,7 @@ void Logguer::fill_account_list() {
         rows << r.loggin;
     for (const store::acces_rec& r : store::tab_acces.rows())
         rows << r.psd;
-    list_->clear();
-    tk::add_rows(list_, rows);
+    tk::set_rows(list_, rows);
 }
 
 void Logguer::log() {

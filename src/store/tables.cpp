@@ -3,6 +3,8 @@
 #include "store/fixed_text.h"
 #include "store/passwords.h"
 
+#include <cstring>
+
 namespace store {
 
 table<compte_rec> tab_compte;
@@ -11,6 +13,33 @@ table<acces_rec> tab_acces;
 table<ftp_rec> tab_ftp;
 table<contact_rec> tab_contact;
 bool confirm_ok = false;
+
+stored_text::stored_text(const QString& text) {
+    bool ascii = !text.isEmpty();
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() > 0 && c.unicode() < 0x80;
+    if (ascii) {
+        bytes_ = text.toLatin1();
+    } else if (!text.isEmpty()) {
+        bytes_.reserve(1 + text.size() * 2);
+        bytes_.append('\xff');
+        bytes_.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    }
+}
+
+QString stored_text::text() const {
+    if (bytes_.isEmpty())
+        return QString();
+    if (bytes_.front() != '\xff')
+        return QString::fromLatin1(bytes_);
+    QString out((bytes_.size() - 1) / 2, Qt::Uninitialized);
+    std::memcpy(out.data(), bytes_.constData() + 1, static_cast<size_t>(out.size()) * 2);
+    return out;
+}
+
+char* toString(const stored_text& t) {
+    return qstrdup(t.text().toUtf8().constData());
+}
 
 // `pwd` holds a verifier, not a typed password, so it is kept as it is.
 compte_rec fitted(compte_rec r) {

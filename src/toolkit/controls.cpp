@@ -8,9 +8,11 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QSignalBlocker>
+
 #include <QStyleOptionGroupBox>
 #include <QStyledItemDelegate>
 #include <QValidator>
+#include <algorithm>
 
 namespace tk {
 namespace {
@@ -226,53 +228,112 @@ ListBox* list(QWidget* parent, const QString& name, twips_rect r, list_options o
 
 namespace {
 
+// A row keeps its text itself rather than in the item's table of values, so a
+// long list is made and freed far faster and takes less memory; or, filled by
+// set_rows in a ListBox, it reads its text from the list's copy of the texts
+// it was filled with when it is read, so that a refill costs nothing a row.
 class Row : public QListWidgetItem {
 public:
-    using QListWidgetItem::QListWidgetItem;
-    bool operator<(const QListWidgetItem& other) const override {
-        return text_less(text(), other.text());
+    // Told from other items by its type, which is quicker to ask than a cast.
+    static constexpr int kind = QListWidgetItem::UserType + 15;
+    explicit Row(const QString& text, int index = -1)
+        : QListWidgetItem(nullptr, kind), text_(text), index_(index) {}
+    QVariant data(int role) const override {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return shown();
+        return QListWidgetItem::data(role);
     }
+    void setData(int role, const QVariant& value) override {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            text_ = value.toString();
+            index_ = -1;
+        }
+        // The views are told through the item's own change of data.
+        QListWidgetItem::setData(role, value);
+    }
+    bool operator<(const QListWidgetItem& other) const override {
+        return text_less(shown(), other.text());
+    }
+
+private:
+    QString shown() const {
+        if (index_ >= 0)
+            if (const auto* box = qobject_cast<const ListBox*>(listWidget()))
+                if (const ListBox::source* s = box->rows_source(); s && index_ < s->texts.size())
+                    return s->row(index_);
+        return text_;
+    }
+
+    QString text_;
+    int index_; // the row of the list's texts it shows, or -1: it shows text_
 };
 
 } // namespace
+
+ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
+    // Rows changed in any other way than by set_rows (whose changes are not
+    // announced row by row) are no longer those of the last fill.
+    QAbstractItemModel* m = model();
+    const auto changed = [this] { filled_ = -1; };
+    connect(m, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(m, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(m, &QAbstractItemModel::rowsMoved, this, changed);
+    connect(m, &QAbstractItemModel::modelReset, this, changed);
+    connect(m, &QAbstractItemModel::layoutChanged, this, changed);
+    connect(m, &QAbstractItemModel::dataChanged, this, changed);
+}
+
+QString ListBox::source::row(qsizetype k) const {
+    const int indent = k < split ? before : after;
+    return indent ? QString(indent, u' ') + texts.at(k) : texts.at(k);
+}
+
+void set_rows(QListWidget* l, QStringList texts, int split, int indent_before, int indent_after) {
+    // A sorted list would find each row's place as it comes, and its own sort
+    // reads both texts out of the items at every comparison: the texts are
+    // sorted once instead.
+    if (l->isSortingEnabled())
+        sort_texts(texts);
+    const int count = static_cast<int>(texts.size());
+    auto* box = qobject_cast<ListBox*>(l);
+    const auto s = std::make_shared<const ListBox::source>(
+        ListBox::source{std::move(texts), split, indent_before, indent_after});
+    // In a ListBox whose rows are still those of its last fill, the rows stay
+    // and read the new texts; only the rows it gains or loses are made or
+    // freed. The model tells its views once, as a reset, not once a row.
+    const bool keep = box && box->filled_ == l->count() && l->count() <= 2 * count;
+    if (!keep)
+        l->clear();
+    const bool sorted = l->isSortingEnabled();
+    l->setSortingEnabled(false); // the rows come in their order
+    {
+        const QSignalBlocker quiet(l->model());
+        if (box)
+            box->source_ = s;
+        while (l->count() > count)
+            delete l->takeItem(l->count() - 1);
+        for (int k = l->count(); k < count; ++k)
+            l->addItem(box ? new Row(QString(), k) : new Row(s->row(k)));
+    }
+    if (box)
+        box->filled_ = count;
+    l->setSortingEnabled(sorted);
+    l->reset();
+}
 
 void add_row(QListWidget* l, const QString& row) {
     l->addItem(new Row(row));
 }
 
-namespace {
-
-// Rows appended to an empty list in one batch: the model tells its views once,
-// as a reset, instead of once a row, which is what makes long lists slow.
-void put_rows(QListWidget* l, const QStringList& rows) {
-    {
-        const QSignalBlocker quiet(l->model());
-        for (const QString& r : rows)
-            l->addItem(new Row(r));
-    }
-    l->reset();
-}
-
-} // namespace
-
 void add_rows(QListWidget* l, const QStringList& rows) {
-    if (!l->isSortingEnabled()) {
-        if (l->count() == 0)
-            return put_rows(l, rows);
+    if (!l->isSortingEnabled() && l->count() != 0) {
         for (const QString& r : rows)
             l->addItem(new Row(r));
         return;
     }
-    // A sorted list would find each row's place as it comes, and its own sort
-    // reads both texts out of the items at every comparison. The texts are
-    // sorted once instead, with any rows already there (whose selection is
-    // then cleared), and put in that order.
-    QStringList all = l->count() ? list_rows(l) + rows : rows;
-    sort_texts(all);
-    l->setSortingEnabled(false);
-    l->clear();
-    put_rows(l, all);
-    l->setSortingEnabled(true);
+    // The rows already there are sorted in with the new ones (and the selection
+    // cleared).
+    set_rows(l, l->count() ? list_rows(l) + rows : rows);
 }
 
 QStringList list_rows(const QListWidget* l) {

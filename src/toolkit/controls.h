@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QRect>
 
+#include <memory>
+
 namespace tk {
 
 // Every control is created at its place in twips (left, top, width, height),
@@ -56,10 +58,24 @@ QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, t
 class ListBox : public QListWidget {
     Q_OBJECT
 public:
-    using QListWidget::QListWidget;
+    explicit ListBox(QWidget* parent = nullptr);
+
+    // The texts of the last set_rows, which its rows read.
+    struct source {
+        QStringList texts;
+        qsizetype split;
+        int before, after; // the indents of the rows before split and from there
+        QString row(qsizetype k) const;
+    };
+    const source* rows_source() const { return source_.get(); }
 
 protected:
     QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
+
+private:
+    friend void set_rows(QListWidget*, QStringList, int, int, int);
+    std::shared_ptr<const source> source_;
+    int filled_ = -1; // rows since the last set_rows, -1 once changed otherwise
 };
 
 struct list_options {
@@ -76,6 +92,14 @@ ListBox* list(QWidget* parent, const QString& name, twips_rect r, list_options o
 // clears the selection of a sorted list that already has rows.
 void add_row(QListWidget* l, const QString& row);
 void add_rows(QListWidget* l, const QStringList& rows);
+// Replaces every row of a list with these texts, sorted in a sorted list, row k
+// shown after `indent_before` spaces when k < split and `indent_after` spaces
+// from there. The rows of a ListBox read their texts, when they are read, from
+// a copy of the list shared with the caller's: refilling a long list costs
+// little beyond sorting it and making the rows it gains. No row is selected
+// afterwards.
+void set_rows(QListWidget* l, QStringList texts, int split = 0, int indent_before = 0,
+              int indent_after = 0);
 
 // Rows of a list, in display order.
 QStringList list_rows(const QListWidget* l);

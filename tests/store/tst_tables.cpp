@@ -15,6 +15,8 @@ class TablesTest : public QObject {
     const QString long_password_ = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123"); // 30 units
 
 private Q_SLOTS:
+    void stored_text_reads_back_data();
+    void stored_text_reads_back();
     void initTestCase();
     void init() { store::reset_store(); }
 
@@ -168,6 +170,29 @@ void TablesTest::not_bounded_at_32767_rows() {
         store::tab_compte.append({QString::number(k), QString()});
     QCOMPARE(store::nb_compte(), 40000);
     QCOMPARE(store::find_by_login(store::tab_compte, QStringLiteral("39999")), 39999);
+}
+
+void TablesTest::stored_text_reads_back_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("verifier") << QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("beyond ASCII") << QStringLiteral("caf\u00e9");
+    QTest::newRow("first character U+00FF") << QStringLiteral("\u00ffx");
+    QTest::newRow("a nul inside") << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    QTest::newRow("surrogate pair") << QStringLiteral("\U0001F600");
+    QTest::newRow("lone surrogate") << QString(QChar(0xdc00));
+}
+
+// A verifier, or any text a row's pwd is given, reads back as it was given,
+// and two of them are equal exactly when their texts are.
+void TablesTest::stored_text_reads_back() {
+    QFETCH(QString, text);
+    const store::stored_text t(text);
+    QCOMPARE(t.text(), text);
+    QCOMPARE(t.isEmpty(), text.isEmpty());
+    QVERIFY(t == store::stored_text(text));
+    QVERIFY(!(t == store::stored_text(text + u'x')));
+    QVERIFY(!(t == store::stored_text(QStringLiteral("x") + text)));
 }
 
 QTEST_GUILESS_MAIN(TablesTest)

@@ -1,5 +1,6 @@
 #include "test_support.h"
 #include "toolkit/controls.h"
+#include "toolkit/text_order.h"
 
 #include <QClipboard>
 #include <QGroupBox>
@@ -16,6 +17,10 @@ private Q_SLOTS:
     void password_box_shows_stars();
     void sorted_list_reads_in_order_data();
     void sorted_list_reads_in_order();
+    void sort_texts_is_the_rows_order_data();
+    void sort_texts_is_the_rows_order();
+    void refilled_list_data();
+    void refilled_list();
     void boxes_drop_control_characters_data();
     void boxes_drop_control_characters();
     void outside_text_is_drawn_visibly_data();
@@ -167,6 +172,101 @@ void ControlsTest::outside_text_is_drawn_visibly() {
     QCOMPARE(raw->findChild<QGroupBox*>()->title(), text);
     QVERIFY(tk::list_rows(raw->findChild<QListWidget*>()).contains(text));
     QCOMPARE(raw->findChild<QComboBox*>()->currentText(), text);
+}
+
+// Many texts alike over their first units, shorter and longer, with nuls and
+// both cases: the long sorts go eight units at a time.
+QStringList many_alike() {
+    QStringList out;
+    for (int k = 0; k < 400; ++k) {
+        QString t = QStringLiteral("ACCOUNT-account-").left(4 + k % 13);
+        if (k % 2)
+            t = t.toLower();
+        t += QString::number(k % 41).repeated(1 + k % 3);
+        if (k % 7 == 0)
+            t += QChar(0);
+        if (k % 11 == 0)
+            t += QStringLiteral("\u00e9");
+        out << t;
+    }
+    out << QString() << QStringLiteral("ACCO") << QString(QChar(0));
+    return out;
+}
+
+void ControlsTest::sort_texts_is_the_rows_order_data() {
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("case, then codes") << test::strings({"b", "_x", "B", "a", "A1", "a", " z"});
+    QTest::newRow("beyond ASCII") << QStringList{
+        u"\u00e9t\u00e9"_qs, u"\u00c9t\u00e9"_qs, u"eta"_qs, u"\u00b5"_qs, u"\u039c"_qs,
+        u"\u03bc"_qs,        u"\u00df"_qs,        u"ss"_qs,  u"\u0130"_qs, u"i"_qs};
+    QTest::newRow("many alike") << many_alike();
+    QTest::newRow("many alike, a surrogate among them")
+        << many_alike() + QStringList{QStringLiteral("acc\U0001F600"), QStringLiteral("ACCOU")};
+    QTest::newRow("surrogate pairs among others") << QStringList{
+        u"\U00010428x"_qs,      u"\U00010400x"_qs, u"\U00010400"_qs, u"\uffff"_qs,
+        QString(QChar(0xd800)), u"a\U0001F600"_qs, u"A"_qs,          u"\U0001F600"_qs};
+}
+
+// Sorting texts once gives the order in which a sorted list places rows one
+// by one.
+void ControlsTest::sort_texts_is_the_rows_order() {
+    QFETCH(QStringList, texts);
+    QStringList by_pairs = texts;
+    std::stable_sort(by_pairs.begin(), by_pairs.end(), tk::text_less);
+    QStringList once = texts;
+    tk::sort_texts(once);
+    QCOMPARE(once, by_pairs);
+    QWidget window;
+    auto* l = tk::list(&window, QStringLiteral("List"), {120, 240, 2295, 3765}, {.sorted = true});
+    for (const QString& t : texts)
+        tk::add_row(l, t);
+    QCOMPARE(tk::list_rows(l), once);
+}
+
+void ControlsTest::refilled_list_data() {
+    QTest::addColumn<int>("before"); // rows in the list before the refill
+    QTest::addColumn<int>("after");
+    QTest::newRow("as many rows") << 50 << 50;
+    QTest::newRow("more rows") << 3 << 40;
+    QTest::newRow("a few rows fewer") << 40 << 30;
+    QTest::newRow("far fewer rows") << 40 << 2;
+    QTest::newRow("emptied") << 5 << 0;
+}
+
+// A refilled sorted list holds exactly the new rows in order, with nothing
+// selected, and a row added afterwards still finds its place.
+void ControlsTest::refilled_list() {
+    QFETCH(int, before);
+    QFETCH(int, after);
+    QWidget window;
+    auto* l = tk::list(&window, QStringLiteral("List"), {120, 240, 2295, 3765},
+                       {.sorted = true, .extended_selection = true});
+    window.show();
+    QStringList old, rows;
+    for (int k = 0; k < before; ++k)
+        old << QStringLiteral("Old %1").arg(before - k);
+    for (int k = 0; k < after; ++k)
+        rows << QStringLiteral("%1 new").arg(QChar(u'a' + k % 26)) + QString::number(k);
+    tk::set_rows(l, old);
+    if (before > 0)
+        l->item(before - 1)->setSelected(true);
+    tk::set_rows(l, rows);
+    QStringList sorted = rows;
+    std::stable_sort(sorted.begin(), sorted.end(), tk::text_less);
+    QCOMPARE(tk::list_rows(l), sorted);
+    QVERIFY(l->selectedItems().isEmpty());
+    QCOMPARE(l->currentRow(), -1);
+    tk::add_row(l, QStringLiteral("B middle"));
+    sorted.insert(
+        std::lower_bound(sorted.begin(), sorted.end(), QStringLiteral("B middle"), tk::text_less) -
+            sorted.begin(),
+        QStringLiteral("B middle"));
+    QCOMPARE(tk::list_rows(l), sorted);
+    // Indented rows read as their spaces and text.
+    const QStringList names{QStringLiteral("x"), QStringLiteral("y")};
+    auto* plain = tk::list(&window, QStringLiteral("Plain"), {0, 0, 900, 900});
+    tk::set_rows(plain, names, 1, 2, 4);
+    QCOMPARE(tk::list_rows(plain), (QStringList{QStringLiteral("  x"), QStringLiteral("    y")}));
 }
 
 QTEST_MAIN(ControlsTest)
