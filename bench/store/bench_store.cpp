@@ -29,7 +29,7 @@ constexpr int sites_each = 2;
 constexpr int contacts_each = 2;
 
 QString login(long k) {
-    return store::fixed(QStringLiteral("user%1").arg(k, 7, 10, QLatin1Char('0')), 50);
+    return store::fixed_login(QStringLiteral("user%1").arg(k, 7, 10, QLatin1Char('0')));
 }
 
 // A stand-in verifier of the real length: hashing a million times would only

@@ -326,7 +326,7 @@ bool connection::fetch(QSqlQuery& query) {
 bool insert_compte(const QString& login, const QString& verifier) {
     connection c;
     QSqlQuery q = c.prepare(sql::q_insert_compte);
-    return c.run_unique(q, {fixed(login, login_width), verifier});
+    return c.run_unique(q, {fixed_login(login), verifier});
 }
 
 int delete_comptes(const QStringList& logins) {
@@ -336,7 +336,7 @@ int delete_comptes(const QStringList& logins) {
     QSqlQuery acces = c.prepare(sql::q_delete_acces);
     int deleted = 0;
     for (const QString& login : logins) {
-        const QString key = fixed(login, login_width);
+        const QString key = fixed_login(login);
         c.run(compte, {key});
         const int rows = compte.numRowsAffected();
         // Rights go with the account that held them, so that whoever creates the
@@ -352,7 +352,7 @@ int delete_comptes(const QStringList& logins) {
 }
 
 pwd_change change_pwd(const QString& login, const QString& old, const QString& new_verifier) {
-    const QString key = fixed(login, login_width);
+    const QString key = fixed_login(login);
     connection c;
     QSqlQuery read = c.prepare(sql::q_compte);
     c.run(read, {key});

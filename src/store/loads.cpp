@@ -157,7 +157,7 @@ QStringList login_ranges(const QString& key) {
 } // namespace
 
 std::optional<compte_rec> find_compte(const QString& login, const QString& password) {
-    const QString key = fixed(login, login_width);
+    const QString key = fixed_login(login);
     tab_compte.leave_to_reload(load_comptes);
     std::optional<compte_rec> found;
     connection c;

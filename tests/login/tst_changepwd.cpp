@@ -6,8 +6,6 @@
 
 #include <QtTest>
 
-using logintest::pad;
-
 namespace {
 
 const QString alice_pw = QStringLiteral("s3cret-A");
@@ -77,8 +75,10 @@ void ChangepwdTest::init() {
     fx_.start({{QStringLiteral("alice"), QStringLiteral("dave")}});
     fx_.log_on(QStringLiteral("alice"));
     fx_.log_on(QStringLiteral("bob"));
-    QCOMPARE(fx_.rows(), (QStringList{pad(QStringLiteral(" Public")), pad(QStringLiteral("alice")),
-                                      pad(QStringLiteral("bob")), pad(QStringLiteral("dave"))}));
+    QCOMPARE(fx_.rows(), (QStringList{store::fixed_login(QStringLiteral(" Public")),
+                                      store::fixed_login(QStringLiteral("alice")),
+                                      store::fixed_login(QStringLiteral("bob")),
+                                      store::fixed_login(QStringLiteral("dave"))}));
 }
 
 void ChangepwdTest::ok_data() {
@@ -161,8 +161,9 @@ void ChangepwdTest::ok() {
 
     for (const QString& login :
          {QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral(" Public")}) {
-        const QString stored = fx_.stored_pwd(pad(login));
-        if (message == QLatin1String("Password Changed") && pad(login) == worked_on) {
+        const QString stored = fx_.stored_pwd(store::fixed_login(login));
+        if (message == QLatin1String("Password Changed") &&
+            store::fixed_login(login) == worked_on) {
             QVERIFY(stored.startsWith(QLatin1String("$argon2id$")));
             QVERIFY(store::verify_password(stored, confirm));
             QVERIFY(!store::verify_password(stored, fx_.password(login)));
@@ -179,8 +180,9 @@ void ChangepwdTest::cancel_changes_nothing() {
     fx_.select({1});
     const seen s = change(alice_pw, QStringLiteral("n1"), QStringLiteral("n1"), "btn_cancel");
     QVERIFY(s.ran);
-    QCOMPARE(fx_.aa(), pad(QStringLiteral("alice")));
-    QCOMPARE(fx_.stored_pwd(pad(QStringLiteral("alice"))), fx_.verifier(QStringLiteral("alice")));
+    QCOMPARE(fx_.aa(), store::fixed_login(QStringLiteral("alice")));
+    QCOMPARE(fx_.stored_pwd(store::fixed_login(QStringLiteral("alice"))),
+             fx_.verifier(QStringLiteral("alice")));
     QCOMPARE(test::stack_names(), (QStringList{QStringLiteral("base"), QStringLiteral("logguer")}));
 }
 
@@ -203,7 +205,7 @@ void ChangepwdTest::stale_session() {
     QFETCH(QString, elsewhere);
     QFETCH(QString, old);
     QFETCH(QString, message);
-    const QString alice = pad(QStringLiteral("alice"));
+    const QString alice = store::fixed_login(QStringLiteral("alice"));
     const QString theirs = store::hash_password(QStringLiteral("0ther-pw"));
     if (elsewhere == QLatin1String("changed")) {
         QCOMPARE(fx_.db().exec(QStringLiteral("UPDATE compte SET pwd = ? WHERE loggin = ?"),
@@ -250,7 +252,7 @@ void ChangepwdTest::second_change_in_the_same_run() {
         QCOMPARE(fx_.loa(), QStringLiteral("Wrong Informations"));
     }
     log(QStringLiteral("bob"), QStringLiteral("second"));
-    QCOMPARE(fx_.loa(), QStringLiteral("Loggued As ") + pad(QStringLiteral("bob")));
+    QCOMPARE(fx_.loa(), QStringLiteral("Loggued As ") + store::fixed_login(QStringLiteral("bob")));
 }
 
 void ChangepwdTest::i_past_the_last_row() {

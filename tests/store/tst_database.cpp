@@ -23,10 +23,6 @@
 
 namespace {
 
-QString login50(const QString& l) {
-    return store::fixed(l, store::login_width);
-}
-
 // Another program's exclusive lock on the file, on a connection of the test's own.
 class Lock {
 public:
@@ -126,19 +122,22 @@ void DatabaseTest::writes_find_the_row_they_stored() {
     QCOMPARE(db.error(), QString());
     // Rows that a pattern match or a loose comparison would also hit. The last
     // one is unpadded: the store compares exactly, so it is another login.
-    const QStringList decoys{login50(QStringLiteral("axb")), login50(QStringLiteral("a*bc")),
-                             login50(QStringLiteral("o")),   login50(QStringLiteral("100xyx")),
-                             login50(QStringLiteral("Bob")), login50(QString(49, u'w')),
+    const QStringList decoys{store::fixed_login(QStringLiteral("axb")),
+                             store::fixed_login(QStringLiteral("a*bc")),
+                             store::fixed_login(QStringLiteral("o")),
+                             store::fixed_login(QStringLiteral("100xyx")),
+                             store::fixed_login(QStringLiteral("Bob")),
+                             store::fixed_login(QString(49, u'w')),
                              QStringLiteral("bob")};
     for (const QString& d : decoys)
         QCOMPARE(db.exec(QStringLiteral("INSERT INTO compte VALUES (?, 'decoy')"), {d}), QString());
     const QString all = QStringLiteral("SELECT loggin, pwd FROM compte");
 
     const QString v1 = store::hash_password(QStringLiteral("old"));
-    QVERIFY(store::insert_compte(login50(login), v1));
+    QVERIFY(store::insert_compte(store::fixed_login(login), v1));
     QList<QVariantList> mine = db.rows(all + QStringLiteral(" WHERE pwd <> 'decoy'"));
     QCOMPARE(mine.size(), 1);
-    QCOMPARE(mine[0][0].toString(), login50(login));
+    QCOMPARE(mine[0][0].toString(), store::fixed_login(login));
     // The unique index: the same login again, in either form, is refused.
     QVERIFY(!store::insert_compte(login, QStringLiteral("v")));
     // The directory reads it back as stored.
@@ -146,16 +145,18 @@ void DatabaseTest::writes_find_the_row_they_stored() {
     QVERIFY(store::find_by_login_and_password(store::tab_compte, login, QStringLiteral("old")) !=
             store::none);
 
-    QCOMPARE(store::change_pwd(login50(login), QStringLiteral("old"), QStringLiteral("v2")),
-             store::pwd_change::changed);
+    QCOMPARE(
+        store::change_pwd(store::fixed_login(login), QStringLiteral("old"), QStringLiteral("v2")),
+        store::pwd_change::changed);
     mine = db.rows(all + QStringLiteral(" WHERE pwd <> 'decoy'"));
     QCOMPARE(mine.size(), 1);
     QCOMPARE(mine[0][1].toString(), QStringLiteral("v2"));
 
-    QCOMPARE(store::delete_comptes({login50(login)}), 1);
-    QCOMPARE(store::delete_comptes({login50(login)}), 0); // nothing left, no failure
-    QCOMPARE(store::change_pwd(login50(login), QStringLiteral("old"), QStringLiteral("v3")),
-             store::pwd_change::unknown_account);
+    QCOMPARE(store::delete_comptes({store::fixed_login(login)}), 1);
+    QCOMPARE(store::delete_comptes({store::fixed_login(login)}), 0); // nothing left, no failure
+    QCOMPARE(
+        store::change_pwd(store::fixed_login(login), QStringLiteral("old"), QStringLiteral("v3")),
+        store::pwd_change::unknown_account);
     QStringList left;
     for (const QVariantList& r : db.rows(all))
         left << r[0].toString();

@@ -14,7 +14,7 @@
 namespace {
 
 QString f50(const char* login) {
-    return store::fixed(QString::fromLatin1(login), store::login_width);
+    return store::fixed_login(QString::fromLatin1(login));
 }
 
 // Whether another program could write to the database now (no lock is held).

@@ -27,10 +27,6 @@ template <class Work> void with_db(const QString& path, Work work) {
     QSqlDatabase::removeDatabase(name);
 }
 
-QString login50(const QString& login) {
-    return store::fixed(login, store::login_width);
-}
-
 } // namespace
 
 TempDb::TempDb(const QString& name) : previous_(store::settings()) {
@@ -93,14 +89,14 @@ int TempDb::count(const QString& table) const {
 
 QString TempDb::add_compte(const QString& login, const QString& pwd) const {
     return exec(QStringLiteral("INSERT INTO compte (loggin, pwd) VALUES (?, ?)"),
-                {login50(login), pwd});
+                {store::fixed_login(login), pwd});
 }
 
 QString TempDb::add_acces(const QString& login, const QString& psd, bool ftpa,
                           bool contacta) const {
     return exec(
         QStringLiteral("INSERT INTO acceder (loggin, psd, ftpa, contacta) VALUES (?, ?, ?, ?)"),
-        {login50(login), login50(psd), int(ftpa), int(contacta)});
+        {store::fixed_login(login), store::fixed_login(psd), int(ftpa), int(contacta)});
 }
 
 QString TempDb::add_ftp(const QString& login, const QString& log, const QString& adress,
@@ -108,7 +104,7 @@ QString TempDb::add_ftp(const QString& login, const QString& log, const QString&
     return exec(
         QStringLiteral(
             "INSERT INTO ftp (loggin, log, adress, mdp, port, nom) VALUES (?, ?, ?, ?, ?, ?)"),
-        {login50(login), log, adress, mdp, port, nom});
+        {store::fixed_login(login), log, adress, mdp, port, nom});
 }
 
 QString TempDb::add_contact(const QString& login, int num, const QString& nom,
@@ -116,7 +112,7 @@ QString TempDb::add_contact(const QString& login, int num, const QString& nom,
                             const QString& ville) const {
     return exec(QStringLiteral("INSERT INTO contact (loggin, num, nom, prenom, adress, cp, ville) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {login50(login), num, nom, prenom, adress, cp, ville});
+                {store::fixed_login(login), num, nom, prenom, adress, cp, ville});
 }
 
 } // namespace test

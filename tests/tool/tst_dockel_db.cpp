@@ -47,10 +47,6 @@ QByteArray bytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString f50(const QString& v) {
-    return store::fixed(v, store::login_width);
-}
-
 // One error line naming what is wrong.
 bool one_line(const QString& err) {
     return err.endsWith(u'\n') && err.count(u'\n') == 1;
@@ -182,7 +178,7 @@ void DockelDbTest::add_account_stores_what_the_program_finds() {
     QVERIFY2(o.status == 0, qPrintable(o.err));
     const QList<QVariantList> rows = db.rows(QStringLiteral("SELECT loggin, pwd FROM compte"));
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0][0].toString(), f50(login));
+    QCOMPARE(rows[0][0].toString(), store::fixed_login(login));
     QVERIFY(rows[0][1].toString().startsWith(QStringLiteral("$argon2id$")));
     QVERIFY(!bytes(db.path()).contains(password.toUtf8()));
     QVERIFY(!o.out.contains(password) && !o.err.contains(password));
@@ -311,17 +307,17 @@ void DockelDbTest::rights_sites_and_contacts_reach_the_loads() {
     store::tab_actif.append({QStringLiteral("alice"), QString()});
     store::load_actif_data();
     QCOMPARE(store::nb_acces(), 2);
-    QCOMPARE(store::tab_acces.row(0).loggin, f50(QStringLiteral("alice")));
-    QCOMPARE(store::tab_acces.row(0).psd, f50(QStringLiteral("bob")));
+    QCOMPARE(store::tab_acces.row(0).loggin, store::fixed_login(QStringLiteral("alice")));
+    QCOMPARE(store::tab_acces.row(0).psd, store::fixed_login(QStringLiteral("bob")));
     QVERIFY(store::tab_acces.row(0).ftpa && !store::tab_acces.row(0).contacta);
-    QCOMPARE(store::tab_acces.row(1).psd, f50(QStringLiteral("carol")));
+    QCOMPARE(store::tab_acces.row(1).psd, store::fixed_login(QStringLiteral("carol")));
     QVERIFY(!store::tab_acces.row(1).ftpa && store::tab_acces.row(1).contacta);
     // Each access-right row brings the sites and contacts of its loggin.
     QCOMPARE(store::nb_ftp(), 4);
     const store::ftp_rec& s = store::tab_ftp.row(0);
-    QCOMPARE(s.log, f50(QStringLiteral("anon")));
+    QCOMPARE(s.log, store::fixed_login(QStringLiteral("anon")));
     QCOMPARE(s.adress, store::fixed(QStringLiteral("ftp.example.org"), 255));
-    QCOMPARE(s.mdp, f50(QStringLiteral("site-pw")));
+    QCOMPARE(s.mdp, store::fixed_login(QStringLiteral("site-pw")));
     QCOMPARE(s.port, qint16(21));
     QCOMPARE(s.nom, store::fixed(QStringLiteral("Mirror"), 255));
     QCOMPARE(store::tab_ftp.row(1).nom, store::fixed(QStringLiteral("Bare"), 255));
@@ -330,8 +326,8 @@ void DockelDbTest::rights_sites_and_contacts_reach_the_loads() {
     QCOMPARE(store::nb_contact(), 2);
     const store::contact_rec& c = store::tab_contact.row(0);
     QCOMPARE(c.num, qint16(-7));
-    QCOMPARE(c.nom, f50(QStringLiteral("Doe")));
-    QCOMPARE(c.prenom, f50(QStringLiteral("Jane")));
+    QCOMPARE(c.nom, store::fixed_login(QStringLiteral("Doe")));
+    QCOMPARE(c.prenom, store::fixed_login(QStringLiteral("Jane")));
     QCOMPARE(c.adress, store::fixed(QStringLiteral("1 rue d'Ici"), 255));
     QCOMPARE(c.cp, QStringLiteral("75001 "));
     QCOMPARE(c.ville, store::fixed(QStringLiteral("Paris"), 255));

@@ -59,7 +59,7 @@ QString password(const char* prompt, const QString& what, int width) {
 }
 
 QString login_arg(const QString& value, const QString& what) {
-    return store::fixed(checked(value, what, store::login_width, false), store::login_width);
+    return store::fixed_login(checked(value, what, store::login_width, false));
 }
 
 QString option(const request& r, const char* name, int width) {
