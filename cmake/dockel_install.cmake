@@ -85,10 +85,13 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # The libraries the programs link come from dpkg-shlibdeps where it is there.
-# Qt loads its SQLite driver as a plugin, which no link shows, so that one is
+# Qt loads its database driver as a plugin, which no link shows, so that one is
 # always named; the two fonts are the ones the windows are drawn with. The
 # maintainer scripts use groupadd (passwd).
 set(_dockel_plugins "libqt6sql6-sqlite, passwd")
+if(DOCKEL_DB_PROVIDER STREQUAL "QPSQL")
+  set(_dockel_plugins "libqt6sql6-psql, passwd")
+endif()
 find_program(DOCKEL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DOCKEL_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -21,7 +21,7 @@ harnesses=("$@")
 cmake -S "$root" --preset fuzz -B "$build"
 cmake --build "$build" --parallel "$(nproc)" --target fuzz_harnesses
 
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$build/artifacts"
 for h in "${harnesses[@]}"; do

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -26,6 +27,15 @@ namespace store {
 db_settings& settings() {
     static db_settings current = build_settings();
     return current;
+}
+
+bool names_a_password(const QString& conninfo) {
+    // A keyword, or a parameter of a URI's query part.
+    static const QRegularExpression keyword(QStringLiteral("(^|[\\s?&])password\\s*="),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression uri(QStringLiteral("^postgres(ql)?://[^/@?]*:[^/@?]*@"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return conninfo.contains(keyword) || conninfo.contains(uri);
 }
 
 namespace sql {
@@ -55,7 +65,7 @@ const QString unique_login_index = schema::index(schema::compte, loggin, true);
 
 namespace {
 
-const QString sqlite = QStringLiteral("QSQLITE");
+const QString& sqlite = sqlite_provider;
 
 QString unique_name() {
     static quint64 next = 0;
@@ -66,12 +76,22 @@ QString unique_name() {
 // file; the URI is percent-encoded so that '?', '#' and '%' in the path stay
 // part of the name. The journal mode is left at the file's own (rollback for
 // every file the tool makes), never switched to WAL.
-void configure(QSqlDatabase& db, const QString& provider, const QString& path, int busy_ms) {
-    if (provider == sqlite) {
+//
+// PostgreSQL: the connection string goes to libpq whole (Qt's driver appends its
+// connect options to what it builds from the empty host, name and user). Our
+// timeouts come first so that the same keywords in the configured string win:
+// libpq keeps the last value of a keyword.
+void configure(QSqlDatabase& db, const db_settings& s, const QString& path) {
+    if (s.provider == sqlite) {
         const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
         db.setDatabaseName(url.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
         db.setConnectOptions(
-            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busy_ms));
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(s.busy_timeout_ms));
+    } else if (s.provider == postgres_provider) {
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1 options='-c lock_timeout=%2' %3")
+                                 .arg(s.connect_timeout_s)
+                                 .arg(s.busy_timeout_ms)
+                                 .arg(path));
     } else {
         db.setDatabaseName(path);
     }
@@ -158,26 +178,32 @@ QString statement_failure(const QSqlDatabase& db, const QString& path, const QSq
     const QString code = error.nativeErrorCode();
     if (db.driverName() == sqlite && code != QLatin1String("1") && code != QLatin1String("26"))
         return text;
+    // PostgreSQL: only undefined_table is about the tables; a server gone or a
+    // statement cancelled is not.
+    if (db.driverName() != sqlite && code != QLatin1String("42P01"))
+        return text;
     const QStringList present = db.tables();
     QStringList missing;
     for (const QString& t : table_names)
         if (!present.contains(t))
             missing << t;
+    const QString what =
+        db.driverName() == sqlite ? QStringLiteral("file") : QStringLiteral("database");
     if (missing.isEmpty()) {
         // A column the program reads that is not there is named, rather than
         // read as a column of empty values.
         const QStringList columns = missing_columns(db, present);
         if (columns.isEmpty())
             return text;
-        return QStringLiteral("%1. The file is not a complete dockel database: it has no column %2")
-            .arg(text, columns.join(QStringLiteral(", ")));
+        return QStringLiteral("%1. The %2 is not a complete dockel database: it has no column %3")
+            .arg(text, what, columns.join(QStringLiteral(", ")));
     }
     if (missing.size() == table_names.size())
-        return QStringLiteral("%1. The file is not a dockel database: it has none of the tables "
+        return QStringLiteral("%1. The %2 is not a dockel database: it has none of the tables "
                               "compte, acceder, ftp and contact")
-            .arg(text);
-    return QStringLiteral("%1. The file is not a complete dockel database: it has no table %2")
-        .arg(text, missing.join(QStringLiteral(", ")));
+            .arg(text, what);
+    return QStringLiteral("%1. The %2 is not a complete dockel database: it has no table %3")
+        .arg(text, what, missing.join(QStringLiteral(", ")));
 }
 
 // Closes and forgets a connection; every handle on it must be gone first.
@@ -200,8 +226,11 @@ connection::connection() : name_(unique_name()), path_(settings().path) {
             message = db.lastError().text();
         else if (s.path.isEmpty())
             message = QStringLiteral("no database path is configured");
+        else if (s.provider == postgres_provider && names_a_password(s.path))
+            message = QStringLiteral("the connection string holds a password; use a password "
+                                     "file, peer or certificate authentication instead");
         else {
-            configure(db, s.provider, s.path, s.busy_timeout_ms);
+            configure(db, s, s.path);
             if (!db.open())
                 message = open_failure(s, db.lastError().text());
         }
@@ -293,6 +322,12 @@ void connection::run(QSqlQuery& query, const QVariantList& values) {
     count_statement();
     if (!query.exec())
         fail(query.lastError().text());
+}
+
+void connection::execute(const QString& statement) {
+    QSqlQuery query(QSqlDatabase::database(name_, false));
+    if (!query.exec(statement))
+        tk::fail(QStringLiteral("%1: %2").arg(path_, query.lastError().text()));
 }
 
 bool connection::run_unique(QSqlQuery& query, const QVariantList& values) {
@@ -389,10 +424,8 @@ QStringList upgrade_schema() {
         return duplicated; // rolled back: nothing changed
     // The indexes the loads read by, with the one that keeps logins unique.
     for (const QString& statement :
-         {sql::unique_login_index, sql::acces_index, sql::ftp_index, sql::contact_index}) {
-        QSqlQuery index = c.prepare(statement);
-        c.run(index, {});
-    }
+         {sql::unique_login_index, sql::acces_index, sql::ftp_index, sql::contact_index})
+        c.execute(statement);
     c.commit();
     return {};
 }
@@ -412,30 +445,54 @@ QStringList create_statements() {
 
 namespace {
 
+// The schema's statements on an open connection, in one transaction; the
+// database's message, or a null string.
+QString tables_in(QSqlDatabase& db) {
+    if (!db.transaction())
+        return db.lastError().text();
+    QString error;
+    for (const QString& statement : create_statements()) {
+        QSqlQuery q(db);
+        if (!q.exec(statement)) {
+            error = q.lastError().text();
+            break;
+        }
+    }
+    if (error.isNull() && !db.commit())
+        error = db.lastError().text();
+    if (!error.isNull())
+        db.rollback();
+    return error;
+}
+
+// Which of the four tables the database already holds, in its current schema.
+QStringList present_tables(QSqlDatabase& db) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QStringList found;
+    if (!q.prepare(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                                  "table_schema = current_schema() AND table_name IN "
+                                  "('compte', 'acceder', 'ftp', 'contact') ORDER BY table_name")) ||
+        !q.exec())
+        return {QStringLiteral("?")};
+    while (q.next())
+        found << q.value(0).toString();
+    return found;
+}
+
 // The four tables in a file that exists and is empty.
 QString make_tables(const QString& path) {
     const QString name = unique_name();
     QString error;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(sqlite, name);
-        configure(db, sqlite, path, settings().busy_timeout_ms);
-        if (!db.isValid() || !db.open()) {
+        db_settings s = settings();
+        s.provider = sqlite;
+        configure(db, s, path);
+        if (!db.isValid() || !db.open())
             error = db.lastError().text();
-        } else if (!db.transaction()) {
-            error = db.lastError().text();
-        } else {
-            for (const QString& statement : create_statements()) {
-                QSqlQuery q(db);
-                if (!q.exec(statement)) {
-                    error = q.lastError().text();
-                    break;
-                }
-            }
-            if (error.isNull() && !db.commit())
-                error = db.lastError().text();
-            if (!error.isNull())
-                db.rollback();
-        }
+        else
+            error = tables_in(db);
     }
     give_up(name);
     if (!error.isNull() && error.isEmpty())
@@ -476,6 +533,32 @@ QString create_database(const QString& path) {
     }
     QFile::remove(made + QStringLiteral("-journal")); // left only by a failed commit
     return error;                                     // the temporary name goes with `temp`
+}
+
+QString create_tables() {
+    const db_settings& s = settings();
+    if (s.provider == sqlite)
+        return create_database(s.path);
+    if (s.provider == postgres_provider && names_a_password(s.path))
+        return QStringLiteral("the connection string holds a password");
+    const QString name = unique_name();
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(s.provider, name);
+        configure(db, s, s.path);
+        if (!db.isValid() || !db.open()) {
+            error = QStringLiteral("%1: %2").arg(s.path, db.lastError().text());
+        } else if (const QStringList there = present_tables(db); !there.isEmpty()) {
+            error = QStringLiteral("%1: the database already has the tables %2")
+                        .arg(s.path, there.join(QStringLiteral(", ")));
+        } else {
+            error = tables_in(db);
+        }
+    }
+    give_up(name);
+    if (!error.isNull() && error.isEmpty())
+        return QStringLiteral("%1: the tables could not be created").arg(s.path);
+    return error;
 }
 
 } // namespace store

@@ -11,17 +11,24 @@
 namespace store {
 
 // Where the account database is: a Qt SQL driver name and, for SQLite, the
-// absolute path of the file. The build settings by default; tests point the
-// store at their own database here.
+// absolute path of the file; for PostgreSQL (QPSQL) a libpq connection string.
+// The build settings by default; tests point the store at their own database.
 struct db_settings {
     QString provider;
     QString path;
-    // How long an operation waits for another program's lock on the file
-    // before it fails (SQLite). Tests shorten it.
+    // How long an operation waits for another program's lock on a table or the
+    // file before it fails. Tests shorten it.
     int busy_timeout_ms = 5000;
+    // How long opening a connection to a server may take (PostgreSQL; libpq
+    // counts whole seconds, at least 2).
+    int connect_timeout_s = 5;
 };
 db_settings& settings();
 db_settings build_settings();
+// Whether a libpq connection string carries a password (a password keyword, or
+// one in a URI's user part). Such a string is refused: a password belongs in
+// the user's password file, never in the build or on a command line.
+bool names_a_password(const QString& conninfo);
 
 // The statement catalogue, made from the schema's names: every value a `?`,
 // bound, never spliced in.
@@ -60,10 +67,14 @@ extern const QString contact_index;
 extern const QString unique_login_index;
 } // namespace sql
 
+inline const QString sqlite_provider = QStringLiteral("QSQLITE");
+inline const QString postgres_provider = QStringLiteral("QPSQL");
+
 // One connection for one operation: opened by the constructor (a failure goes to
-// the failure handler; every failure names the database file), closed and removed by the
-// destructor. SQLite files are opened read-write without being created, with a rollback journal and
-// a busy timeout.
+// the failure handler; every failure names the database), closed and removed by
+// the destructor. SQLite files are opened read-write without being created,
+// with a rollback journal and a busy timeout; PostgreSQL servers with a connect
+// timeout and a lock timeout.
 class connection {
 public:
     connection();
@@ -80,6 +91,8 @@ public:
     // Moves a run statement to its next row: false at its end; a failure while
     // stepping goes to the failure handler.
     bool fetch(QSqlQuery& query);
+    // A statement without values, run as it is: PostgreSQL prepares no DDL.
+    void execute(const QString& statement);
     // The Qt connection itself, for the readers of rows.h.
     QSqlDatabase database() const;
     // A failure of this connection's database, named after the database.
@@ -131,12 +144,18 @@ pwd_change change_pwd(const QString& login, const QString& old, const QString& n
 QStringList upgrade_schema();
 
 // The four tables, as the database tool and the tests create them. The program
-// itself never creates the file or a table.
+// itself never creates the file or a table. The same text on both engines:
+// PostgreSQL's `text` keeps trailing spaces and compares exactly, as SQLite's
+// TEXT does (never char(n), which pads).
 QStringList create_statements();
 // Creates a new database file with the four tables (mode 0600), built under a
 // temporary name in the same folder and linked into place once complete.
 // Returns an empty string, or what went wrong; never replaces an existing file
 // and leaves no file behind when it fails.
 QString create_database(const QString& path);
+// Creates the four tables in the existing, empty database of settings() (a
+// PostgreSQL database the administrator made), in one transaction. Refuses a
+// database that already holds one of them. An empty string, or what went wrong.
+QString create_tables();
 
 } // namespace store

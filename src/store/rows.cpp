@@ -6,8 +6,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QStringDecoder>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstring>
@@ -25,6 +27,34 @@ struct rows::impl {
     virtual QVariant value(int column) const = 0;
 };
 
+// Qt's PostgreSQL driver decodes text with QString::fromUtf8, which drops a
+// leading U+FEFF: "\uFEFFadmin" would read as "admin". Such a value is decoded
+// again here from the driver's own result.
+QString column_text(const QSqlQuery& q, int column) {
+    const QVariant v = q.value(column);
+    if (column < 0 || v.isNull() || v.typeId() != QMetaType::QString || !q.driver() ||
+        q.driver()->dbmsType() != QSqlDriver::PostgreSQL)
+        return v.toString();
+    const QVariant h = q.result()->handle();
+    // PGresult is libpq's name for struct pg_result.
+    if (!h.isValid() || (std::strcmp(h.typeName(), "pg_result*") != 0 &&
+                         std::strcmp(h.typeName(), "PGresult*") != 0))
+        return v.toString();
+    const PGresult* r = *static_cast<PGresult* const*>(h.constData());
+    if (!r)
+        return v.toString();
+    // Read forward, the driver holds one row at a time (libpq's single-row mode).
+    const int row = q.isForwardOnly() && PQntuples(r) == 1 ? 0 : q.at();
+    if (row < 0 || row >= PQntuples(r) || column >= PQnfields(r))
+        return v.toString();
+    const char* p = PQgetvalue(r, row, column);
+    const int n = PQgetlength(r, row, column);
+    if (n < 3 || std::memcmp(p, "\xEF\xBB\xBF", 3) != 0)
+        return v.toString();
+    return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
+        .decode(QByteArrayView(p, n));
+}
+
 namespace {
 
 // Through Qt Sql, for every engine but SQLite.
@@ -37,14 +67,33 @@ struct qt_rows final : rows::impl {
         for (const QString& v : values)
             bound.append(v.isNull() ? QString(u""_s) : v);
         c_.run(q_, bound);
+        resolve();
     }
     bool next() override { return c_.fetch(q_); }
-    int column(const char* name) const override { return q_.record().indexOf(QLatin1String(name)); }
-    QString text(int column) const override { return q_.value(column).toString(); }
-    QVariant value(int column) const override { return q_.value(column); }
+    // PostgreSQL's driver knows the columns only once the statement has run:
+    // a column asked for before is looked up by name after each run.
+    int column(const char* name) const override {
+        names_.append(QLatin1String(name));
+        at_.append(-1);
+        resolve();
+        return static_cast<int>(names_.size() - 1);
+    }
+    QString text(int column) const override { return column_text(q_, at(column)); }
+    QVariant value(int column) const override { return q_.value(at(column)); }
+
+    void resolve() const {
+        if (!q_.isActive())
+            return;
+        const QSqlRecord r = q_.record();
+        for (qsizetype k = 0; k < names_.size(); ++k)
+            at_[k] = r.indexOf(names_.at(k));
+    }
+    int at(int column) const { return column < 0 ? -1 : at_.at(column); }
 
     connection& c_;
     QSqlQuery q_;
+    mutable QStringList names_;
+    mutable QList<int> at_;
 };
 
 sqlite3* sqlite_handle(const connection& c) {

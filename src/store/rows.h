@@ -40,6 +40,10 @@ private:
     std::unique_ptr<impl> d_;
 };
 
+// The text of a column of a query's current row, as stored: on PostgreSQL a
+// leading U+FEFF that Qt's driver drops is kept.
+QString column_text(const QSqlQuery& q, int column);
+
 // One read transaction over a load: every statement of the load sees the same
 // database and the file is locked once, not once a statement. Ended by finish(),
 // or rolled back by the connection when a failure leaves it open.

@@ -103,7 +103,7 @@ def build_package(source, build, cache):
 def check_package(deb, build):
     configured = open(os.path.join(build, "CMakeCache.txt")).read()
     for setting in ("CMAKE_BUILD_TYPE:STRING=Release", "CMAKE_INSTALL_PREFIX:PATH=/usr",
-                    "DOCKEL_DB_PATH:FILEPATH=" + DB):
+                    "DOCKEL_DB_PATH:STRING=" + DB):
         check(setting in configured, "the package's build lacks %s" % setting)
     fields = {f: run(["dpkg-deb", "-f", deb, f]).stdout.decode().strip()
               for f in ("Maintainer", "Homepage", "Depends")}

@@ -31,7 +31,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: new_user_racer DATABASE LOGIN PASSWORD FOLDER NAME\n");
         return 2;
     }
-    store::settings().provider = QStringLiteral("QSQLITE");
+    // The engine of the test that starts it: its PostgreSQL run names the server.
+    store::settings().provider = qEnvironmentVariableIsEmpty("DOCKEL_TEST_PG_DIR")
+                                     ? store::sqlite_provider
+                                     : store::postgres_provider;
     store::settings().path = args.at(1);
     const QDir folder(args.at(4));
 

@@ -5,6 +5,7 @@
 #include "login/logguer.h"
 #include "login_fixture.h"
 #include "store/tables.h"
+#include "temp_db.h"
 
 #include <QtTest>
 
@@ -68,15 +69,19 @@ void OutsideInputTest::hostile_verifier_is_a_wrong_password() {
 
 // Logins written by another program with ESC, BEL and NUL: rows hold them whole
 // (only their drawing differs), and Unlog and Delete find them.
+// PostgreSQL's text holds no NUL, so there only the ESC row can exist.
 void OutsideInputTest::stored_control_characters_load_and_work() {
+    const bool nul = !test::on_postgres();
     fx_.log_on(esc_login);
-    fx_.log_on(nul_login);
-    QCOMPARE(fx_.rows(),
-             (QStringList{store::fixed_login(QStringLiteral(" Public")),
-                          store::fixed_login(esc_login), store::fixed_login(nul_login)}));
-    fx_.select({fx_.row_of(nul_login)});
-    fx_.click("btn_supprimer");
-    QCOMPARE(fx_.aa(), QStringLiteral("Account Deleted"));
+    if (nul) {
+        fx_.log_on(nul_login);
+        QCOMPARE(fx_.rows(),
+                 (QStringList{store::fixed_login(QStringLiteral(" Public")),
+                              store::fixed_login(esc_login), store::fixed_login(nul_login)}));
+        fx_.select({fx_.row_of(nul_login)});
+        fx_.click("btn_supprimer");
+        QCOMPARE(fx_.aa(), QStringLiteral("Account Deleted"));
+    }
     QCOMPARE(fx_.stored_logins(), (QStringList{store::fixed_login(QStringLiteral("alice")),
                                                store::fixed_login(esc_login)}));
     fx_.select({fx_.row_of(esc_login)});

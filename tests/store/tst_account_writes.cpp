@@ -33,7 +33,17 @@ void AccountWritesTest::delete_is_one_transaction() {
         QCOMPARE(db.add_compte(QLatin1String(l), QStringLiteral("v")), QString());
     QCOMPARE(db.add_acces(QStringLiteral("alice"), QStringLiteral("carol")), QString());
     QCOMPARE(db.add_acces(QStringLiteral("bob"), QStringLiteral("carol")), QString());
-    if (second_fails) {
+    if (second_fails && test::on_postgres()) {
+        // The same refusal in PostgreSQL's words.
+        QCOMPARE(db.exec(QStringLiteral("CREATE FUNCTION keep_bob() RETURNS trigger LANGUAGE "
+                                        "plpgsql AS $$ BEGIN IF old.loggin = '%1' THEN RAISE "
+                                        "EXCEPTION 'bob stays'; END IF; RETURN old; END $$")
+                             .arg(store::fixed_login(QStringLiteral("bob")))),
+                 QString());
+        QCOMPARE(db.exec(QStringLiteral("CREATE TRIGGER keep_bob BEFORE DELETE ON compte FOR "
+                                        "EACH ROW EXECUTE FUNCTION keep_bob()")),
+                 QString());
+    } else if (second_fails) {
         // The database refuses to delete bob, after alice is already gone.
         QCOMPARE(db.exec(QStringLiteral("CREATE TRIGGER keep_bob BEFORE DELETE ON compte "
                                         "WHEN old.loggin = '%1' BEGIN SELECT RAISE(ABORT, "

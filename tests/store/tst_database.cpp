@@ -173,6 +173,8 @@ void DatabaseTest::paths_are_used_exactly_data() {
 
 void DatabaseTest::paths_are_used_exactly() {
     QFETCH(QString, name);
+    if (test::on_postgres())
+        QSKIP("file names are SQLite's");
     test::TempDb db(name);
     QCOMPARE(db.error(), QString());
     store::insert_compte(QStringLiteral("bob"), QStringLiteral("v"));
@@ -249,6 +251,8 @@ void DatabaseTest::failures_reach_the_handler() {
     QFETCH(QString, operation);
     QFETCH(QString, message);
     QFETCH(QString, advice);
+    if (test::on_postgres())
+        QSKIP("SQLite's files; the server's failures have their own test");
     test::TempDb db;
     QCOMPARE(db.error(), QString());
     db.add_compte(QStringLiteral("bob"), store::hash_password(QStringLiteral("pw")));
@@ -318,6 +322,8 @@ void DatabaseTest::failures_reach_the_handler() {
 }
 
 void DatabaseTest::a_short_lock_is_waited_for() {
+    if (test::on_postgres())
+        QSKIP("SQLite's file lock; the server's locks have their own test");
     test::TempDb db;
     QCOMPARE(db.error(), QString());
     store::settings().busy_timeout_ms = 5000;

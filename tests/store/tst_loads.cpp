@@ -207,6 +207,8 @@ void LoadsTest::values_are_converted() {
     QFETCH(int, number);
     QFETCH(QVariant, flag);
     QFETCH(bool, loaded_flag);
+    if (test::on_postgres() && stored.typeId() == QMetaType::QString)
+        QSKIP("a PostgreSQL integer column holds only numbers");
     test::TempDb db;
     QCOMPARE(db.error(), QString());
     const QString alice = store::fixed_login(QStringLiteral("alice"));
@@ -261,6 +263,8 @@ void LoadsTest::values_read_as_qt_reads_them_data() {
 // Every kind of value SQLite can hold reads as Qt's own driver gives it.
 void LoadsTest::values_read_as_qt_reads_them() {
     QFETCH(QVariant, stored);
+    if (test::on_postgres())
+        QSKIP("the loads read SQLite through its own reader; PostgreSQL through Qt's driver");
     test::TempDb db;
     QCOMPARE(db.error(), QString());
     const QString alice = store::fixed_login(QStringLiteral("alice"));

@@ -1,13 +1,33 @@
 #include "temp_db.h"
 
 #include "store/fixed_text.h"
+#include "store/rows.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace test {
+
+QString pg_dir() {
+    return qEnvironmentVariable("DOCKEL_TEST_PG_DIR");
+}
+
+QString engine() {
+    return pg_dir().isEmpty() ? store::sqlite_provider : store::postgres_provider;
+}
+
+QString pg_server() {
+    if (pg_dir().isEmpty())
+        return QString();
+    QFile f(QDir(pg_dir()).filePath(QStringLiteral("conninfo")));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+}
+
 namespace {
 
 // Opens its own connection for one call and gives it up, so the test never holds
@@ -16,8 +36,11 @@ template <class Work> void with_db(const QString& path, Work work) {
     static int next = 0;
     const QString name = QStringLiteral("test-db-%1").arg(++next);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
+        QSqlDatabase db = QSqlDatabase::addDatabase(engine(), name);
+        if (on_postgres())
+            db.setConnectOptions(path);
+        else
+            db.setDatabaseName(path);
         if (db.open())
             work(db);
         else
@@ -27,21 +50,50 @@ template <class Work> void with_db(const QString& path, Work work) {
     QSqlDatabase::removeDatabase(name);
 }
 
+// One statement on the server's maintenance database (CREATE and DROP DATABASE
+// cannot run on the database they name).
+QString on_server(const QString& statement) {
+    QString error = QStringLiteral("the test server is not reachable");
+    with_db(pg_server() + QStringLiteral(" dbname=postgres"), [&](QSqlDatabase db) {
+        if (!db.isOpen())
+            return;
+        QSqlQuery q(db);
+        error = q.exec(statement) ? QString() : q.lastError().text();
+    });
+    return error;
+}
+
 } // namespace
 
-TempDb::TempDb(const QString& name) : previous_(store::settings()) {
+TempDb::TempDb(const QString& name, tables t) : previous_(store::settings()) {
     if (!dir_.isValid()) {
         error_ = dir_.errorString();
         return;
     }
-    path_ = dir_.filePath(name);
-    error_ = store::create_database(path_);
-    store::settings().provider = QStringLiteral("QSQLITE");
+    store::settings().provider = engine();
+    if (!on_postgres()) {
+        path_ = dir_.filePath(name);
+        if (t == tables::made)
+            error_ = store::create_database(path_);
+        store::settings().path = path_;
+        return;
+    }
+    // A name of the test's own making, unique over the parallel tests.
+    static int next = 0;
+    pg_name_ = QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++next);
+    path_ = pg_server() + QStringLiteral(" dbname=") + pg_name_;
     store::settings().path = path_;
+    error_ = on_server(QStringLiteral("CREATE DATABASE ") + pg_name_);
+    if (error_.isEmpty() && t == tables::made)
+        error_ = store::create_tables();
+    else if (!error_.isEmpty())
+        pg_name_.clear();
 }
 
 TempDb::~TempDb() {
     store::settings() = previous_;
+    if (!pg_name_.isEmpty())
+        on_server(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pg_name_));
 }
 
 QString TempDb::exec(const QString& statement, const QVariantList& values) const {
@@ -50,6 +102,11 @@ QString TempDb::exec(const QString& statement, const QVariantList& values) const
         if (!db.isOpen())
             return;
         QSqlQuery q(db);
+        // PostgreSQL prepares no DDL: a statement without values runs as it is.
+        if (values.isEmpty()) {
+            error = q.exec(statement) ? QString() : q.lastError().text();
+            return;
+        }
         if (!q.prepare(statement)) {
             error = q.lastError().text();
             return;
@@ -73,12 +130,33 @@ QList<QVariantList> TempDb::rows(const QString& statement, const QVariantList& v
             return;
         while (q.next()) {
             QVariantList row;
-            for (int c = 0; c < q.record().count(); ++c)
-                row.append(q.value(c));
+            for (int c = 0; c < q.record().count(); ++c) {
+                const QVariant v = q.value(c);
+                row.append(v.typeId() == QMetaType::QString ? QVariant(store::column_text(q, c))
+                                                            : v);
+            }
             out.append(row);
         }
     });
     return out;
+}
+
+QByteArray TempDb::snapshot() const {
+    QByteArray all;
+    if (!on_postgres()) {
+        QFile f(path_);
+        all = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(no file)");
+    }
+    for (const char* table : {"compte", "acceder", "ftp", "contact"}) {
+        all += QByteArray("\n== ") + table;
+        for (const QVariantList& row :
+             rows(QStringLiteral("SELECT * FROM ") + QLatin1String(table))) {
+            all += '\n';
+            for (const QVariant& v : row)
+                all += v.toString().toUtf8() + '\t';
+        }
+    }
+    return all;
 }
 
 int TempDb::count(const QString& table) const {

@@ -1,7 +1,9 @@
 #pragma once
 
-// A real SQLite account database made from the store's schema in a temporary
-// folder. The store is pointed at it while the object lives.
+// A real account database made from the store's schema: an SQLite file in a
+// temporary folder, or, when the test runs against the PostgreSQL server of the
+// test run (DOCKEL_TEST_PG_DIR names its folder), a database of its own on that
+// server. The store is pointed at it while the object lives.
 
 #include "store/database.h"
 
@@ -12,14 +14,29 @@
 
 namespace test {
 
+// The engine the test runs against: store::sqlite_provider or postgres_provider.
+QString engine();
+inline bool on_postgres() {
+    return engine() == store::postgres_provider;
+}
+// The test run's PostgreSQL server: its folder (the socket in sock/, a password
+// file pgpass for the role dockel_pw) and its connection string without a
+// database name. Empty on SQLite.
+QString pg_dir();
+QString pg_server();
+
 class TempDb {
 public:
-    // Creates `name` in a new temporary folder; error() says what went wrong.
-    explicit TempDb(const QString& name = QStringLiteral("bdd.db"));
+    enum class tables { made, none };
+    // Creates `name` in a new temporary folder (SQLite), or a new database on
+    // the server (PostgreSQL); error() says what went wrong. With tables::none
+    // the PostgreSQL database is left empty and no SQLite file is made.
+    explicit TempDb(const QString& name = QStringLiteral("bdd.db"), tables t = tables::made);
     ~TempDb();
     TempDb(const TempDb&) = delete;
     TempDb& operator=(const TempDb&) = delete;
 
+    // The file's path, or the connection string of the database.
     const QString& path() const { return path_; }
     // Another path in the same folder (a file that does not exist yet, say).
     QString file(const QString& name) const { return dir_.filePath(name); }
@@ -32,6 +49,10 @@ public:
     QList<QVariantList> rows(const QString& statement, const QVariantList& values = {}) const;
     // The number of rows of a table, or -1 when it cannot be read.
     int count(const QString& table) const;
+    // Everything the database holds, to compare before and after an operation
+    // that must change nothing: every row of the four tables and, for SQLite,
+    // the file's bytes.
+    QByteArray snapshot() const;
 
     // Rows written the way the program finds them: logins in their 50-unit form.
     // Each returns the database's message, or an empty string.
@@ -47,6 +68,7 @@ private:
     QTemporaryDir dir_;
     QString path_;
     QString error_;
+    QString pg_name_; // the database made on the server
     store::db_settings previous_;
 };
 

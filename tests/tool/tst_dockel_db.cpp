@@ -27,10 +27,11 @@ struct outcome {
     QString err;
 };
 
-// The built tool, its standard input a pipe (so the password is one line).
+// The built tool on the engine of the test, its standard input a pipe (so the
+// password is one line).
 outcome run_tool(const QStringList& args, const QByteArray& input = {}) {
     QProcess p;
-    p.start(tool, args);
+    p.start(tool, QStringList{QStringLiteral("--provider"), test::engine()} + args);
     p.write(input);
     p.closeWriteChannel();
     outcome o;
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void init() { store::reset_store(); }
 
     void init_makes_a_new_private_database();
+    void init_fills_an_empty_server_database();
     void init_shares_with_a_group_data();
     void init_shares_with_a_group();
     void add_account_stores_what_the_program_finds_data();
@@ -82,6 +84,8 @@ private Q_SLOTS:
 };
 
 void DockelDbTest::init_makes_a_new_private_database() {
+    if (test::on_postgres())
+        QSKIP("a file of SQLite's; the server's database has its own test");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bdd.db"));
     const outcome made = run_tool({QStringLiteral("--db"), path, QStringLiteral("init")});
@@ -108,6 +112,57 @@ void DockelDbTest::init_makes_a_new_private_database() {
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("absent"))));
 }
 
+void DockelDbTest::init_fills_an_empty_server_database() {
+    if (!test::on_postgres())
+        QSKIP("a server's database");
+    test::TempDb db(QStringLiteral("bdd.db"), test::TempDb::tables::none);
+    QCOMPARE(db.error(), QString());
+    const outcome made = run_tool({QStringLiteral("--db"), db.path(), QStringLiteral("init")});
+    QVERIFY2(made.status == 0, qPrintable(made.err));
+    const QString tables = QStringLiteral(
+        "SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' "
+        "ORDER BY table_name");
+    QStringList made_tables;
+    for (const QVariantList& r : db.rows(tables))
+        made_tables << r[0].toString();
+    QCOMPARE(made_tables, test::strings({"acceder", "compte", "contact", "ftp"}));
+    QStringList indexes;
+    for (const QVariantList& r : db.rows(QStringLiteral(
+             "SELECT indexname, indexdef LIKE 'CREATE UNIQUE INDEX %' FROM pg_indexes WHERE "
+             "schemaname = 'public' ORDER BY 1")))
+        indexes << r[0].toString() + (r[1].toBool() ? QStringLiteral(" (unique)") : QString());
+    QCOMPARE(indexes, test::strings({"acceder_loggin", "compte_loggin (unique)", "contact_loggin",
+                                     "ftp_loggin"}));
+    // Text columns are text, never char(n): trailing spaces stay and count.
+    const QList<QVariantList> types = db.rows(QStringLiteral(
+        "SELECT DISTINCT data_type FROM information_schema.columns WHERE table_schema = 'public' "
+        "AND column_name IN ('loggin', 'pwd', 'psd', 'nom', 'adress', 'cp')"));
+    QCOMPARE(types.size(), 1);
+    QCOMPARE(types[0][0].toString(), QStringLiteral("text"));
+    const outcome added = run_tool(
+        {QStringLiteral("--db"), db.path(), QStringLiteral("add-account"), QStringLiteral("alice")},
+        "s3cret\n");
+    QVERIFY2(added.status == 0, qPrintable(added.err));
+    store::load_comptes();
+    QCOMPARE(store::find_by_login_and_password(store::tab_compte, QStringLiteral("alice"),
+                                               QStringLiteral("s3cret")),
+             0);
+
+    // A database that has the tables, or only one of them, is refused as it is.
+    const QByteArray before = db.snapshot();
+    const outcome again = run_tool({QStringLiteral("--db"), db.path(), QStringLiteral("init")});
+    QCOMPARE(again.status, 1);
+    QVERIFY2(one_line(again.err) && again.err.contains(QStringLiteral("already has")),
+             qPrintable(again.err));
+    QCOMPARE(db.snapshot(), before);
+    test::TempDb partial(QStringLiteral("bdd.db"), test::TempDb::tables::none);
+    QCOMPARE(partial.exec(QStringLiteral("CREATE TABLE ftp (x text)")), QString());
+    const outcome one = run_tool({QStringLiteral("--db"), partial.path(), QStringLiteral("init")});
+    QCOMPARE(one.status, 1);
+    QVERIFY2(one.err.contains(QStringLiteral("already has the tables ftp")), qPrintable(one.err));
+    QCOMPARE(partial.count(QStringLiteral("compte")), -1); // nothing made beside it
+}
+
 void DockelDbTest::init_shares_with_a_group_data() {
     QTest::addColumn<QString>("group"); // "(mine)": the tool's own group
     QTest::addColumn<int>("status");
@@ -123,6 +178,8 @@ void DockelDbTest::init_shares_with_a_group() {
     QFETCH(QString, group);
     QFETCH(int, status);
     QFETCH(QString, said);
+    if (test::on_postgres())
+        QSKIP("a file of SQLite's");
     const struct group* mine = ::getgrgid(::getegid());
     QVERIFY(mine);
     if (group == QLatin1String("(mine)"))
@@ -180,7 +237,7 @@ void DockelDbTest::add_account_stores_what_the_program_finds() {
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0][0].toString(), store::fixed_login(login));
     QVERIFY(rows[0][1].toString().startsWith(QStringLiteral("$argon2id$")));
-    QVERIFY(!bytes(db.path()).contains(password.toUtf8()));
+    QVERIFY(!db.snapshot().contains(password.toUtf8()));
     QVERIFY(!o.out.contains(password) && !o.err.contains(password));
     // Log on finds it exactly as New User would have stored it.
     store::load_comptes();
@@ -222,13 +279,13 @@ void DockelDbTest::add_account_refusals() {
     test::TempDb db;
     QCOMPARE(db.error(), QString());
     db.add_compte(QStringLiteral("bob"), QStringLiteral("$argon2id$fake"));
-    const QByteArray before = bytes(db.path());
+    const QByteArray before = db.snapshot();
     const outcome o = run_tool(
         QStringList{QStringLiteral("--db"), db.path(), QStringLiteral("add-account")} + args,
         input);
     QCOMPARE(o.status, status);
     QVERIFY2(one_line(o.err) && o.err.contains(error), qPrintable(o.err));
-    QCOMPARE(bytes(db.path()), before);
+    QCOMPARE(db.snapshot(), before);
 }
 
 void DockelDbTest::add_account_on_a_terminal() {
@@ -242,8 +299,9 @@ void DockelDbTest::add_account_on_a_terminal() {
                          program = QFile::encodeName(tool);
         const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
         if (pid == 0) {
-            ::execl(program.constData(), "dockel-db", "--db", path.constData(), "add-account",
-                    name.constData(), static_cast<char*>(nullptr));
+            const QByteArray engine = test::engine().toLatin1();
+            ::execl(program.constData(), "dockel-db", "--provider", engine.constData(), "--db",
+                    path.constData(), "add-account", name.constData(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         QByteArray seen;
@@ -387,32 +445,55 @@ void DockelDbTest::bad_input_changes_nothing() {
     test::TempDb db;
     QCOMPARE(db.error(), QString());
     db.add_acces(QStringLiteral("alice"), QStringLiteral("bob"));
-    const QByteArray before = bytes(db.path());
+    const QByteArray before = db.snapshot();
     const outcome o = run_tool(QStringList{QStringLiteral("--db"), db.path()} + args);
     QCOMPARE(o.status, 2);
     QVERIFY2(one_line(o.err) && o.err.contains(error), qPrintable(o.err));
     QCOMPARE(o.out, QString());
-    QCOMPARE(bytes(db.path()), before);
+    QCOMPARE(db.snapshot(), before);
 }
 
 void DockelDbTest::database_failures_data() {
-    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("file");        // SQLite: a file; PostgreSQL: keywords
     QTest::addColumn<QByteArray>("contents"); // null: no file; "sqlite": another database
     QTest::addColumn<QString>("error");       // the database's own words
     QTest::addColumn<QString>("advice");      // %1: the file
-    QTest::newRow("missing file")
-        << QStringLiteral("absent.db") << QByteArray()
-        << QStringLiteral("unable to open database file")
-        << QStringLiteral("There is no database there: create it with: dockel-db --db %1 init");
-    QTest::newRow("not a database")
-        << QStringLiteral("notes.txt") << QByteArray(4096, 'x')
-        << QStringLiteral("file is not a database")
-        << QStringLiteral("The file is not a dockel database: it has none of the tables compte, "
-                          "acceder, ftp and contact");
-    QTest::newRow("another database")
-        << QStringLiteral("other.db") << QByteArray("sqlite") << QStringLiteral("no such table")
-        << QStringLiteral("The file is not a dockel database: it has none of the tables compte, "
-                          "acceder, ftp and contact");
+    QTest::addColumn<int>("status");
+    if (!test::on_postgres()) {
+        QTest::newRow("missing file")
+            << QStringLiteral("absent.db") << QByteArray()
+            << QStringLiteral("unable to open database file")
+            << QStringLiteral("There is no database there: create it with: dockel-db --db %1 init")
+            << 1;
+        QTest::newRow("not a database")
+            << QStringLiteral("notes.txt") << QByteArray(4096, 'x')
+            << QStringLiteral("file is not a database")
+            << QStringLiteral("The file is not a dockel database: it has none of the tables "
+                              "compte, acceder, ftp and contact")
+            << 1;
+        QTest::newRow("another database")
+            << QStringLiteral("other.db") << QByteArray("sqlite") << QStringLiteral("no such table")
+            << QStringLiteral("The file is not a dockel database: it has none of the tables "
+                              "compte, acceder, ftp and contact")
+            << 1;
+        return;
+    }
+    const QString server = test::pg_server();
+    QTest::newRow("server not reachable")
+        << QStringLiteral("host=/nonexistent/sock dbname=dockel") << QByteArray()
+        << QStringLiteral("No such file or directory") << QString() << 1;
+    QTest::newRow("no such database")
+        << server + QStringLiteral(" dbname=absent") << QByteArray()
+        << QStringLiteral("database \"absent\" does not exist") << QString() << 1;
+    QTest::newRow("authentication refused")
+        << server + QStringLiteral(" user=dockel_pw dbname=postgres passfile=/nonexistent")
+        << QByteArray() << QStringLiteral("no password supplied") << QString() << 1;
+    QTest::newRow("a password in the string")
+        << server + QStringLiteral(" dbname=postgres password=x") << QByteArray()
+        << QStringLiteral("holds a password") << QString() << 2;
+    QTest::newRow("a password in a URI")
+        << QStringLiteral("postgresql://dockel:x@db.office/dockel") << QByteArray()
+        << QStringLiteral("holds a password") << QString() << 2;
 }
 
 void DockelDbTest::database_failures() {
@@ -420,8 +501,9 @@ void DockelDbTest::database_failures() {
     QFETCH(QByteArray, contents);
     QFETCH(QString, error);
     QFETCH(QString, advice);
+    QFETCH(int, status);
     QTemporaryDir dir;
-    const QString path = dir.filePath(file);
+    const QString path = test::on_postgres() ? file : dir.filePath(file);
     if (contents == "sqlite") {
         QProcess p;
         p.start(QStringLiteral("sqlite3"), {path, QStringLiteral("CREATE TABLE notes (t TEXT)")});
@@ -433,17 +515,24 @@ void DockelDbTest::database_failures() {
         f.write(contents);
     }
     const QString hint = advice.contains(QStringLiteral("%1")) ? advice.arg(path) : advice;
-    for (const QStringList& args :
-         {test::strings({"add-access", "alice", "bob"}), test::strings({"list", "compte"})}) {
+    for (const QStringList& args : {test::strings({"add-access", "alice", "bob"}),
+                                    test::strings({"list", "compte"}), test::strings({"init"})}) {
+        if (!test::on_postgres() && args.first() == QLatin1String("init"))
+            continue; // a new file, not a failure
         const outcome o = run_tool(QStringList{QStringLiteral("--db"), path} + args);
-        QCOMPARE(o.status, 1);
-        // The file first, once; the database's words; what to do about it.
-        QVERIFY2(one_line(o.err) && o.err.startsWith(QStringLiteral("dockel-db: ") + path + u':') &&
-                     o.err.contains(error) && o.err.endsWith(hint + u'\n') &&
-                     o.err.count(path) == 1 + int(advice.contains(QStringLiteral("%1"))),
-                 qPrintable(o.err));
-        QCOMPARE(QFileInfo::exists(path), !contents.isNull()); // nothing created
-        QCOMPARE(bytes(path), contents);
+        QCOMPARE(o.status, status);
+        QVERIFY2(one_line(o.err) && o.err.contains(error), qPrintable(o.err));
+        if (status == 1 && args.first() != QLatin1String("init")) {
+            // The database first, once; its words; what to do about it.
+            QVERIFY2(o.err.startsWith(QStringLiteral("dockel-db: ") + path + u':') &&
+                         o.err.endsWith(hint + u'\n') &&
+                         o.err.count(path) == 1 + int(advice.contains(QStringLiteral("%1"))),
+                     qPrintable(o.err));
+        }
+        if (!test::on_postgres()) {
+            QCOMPARE(QFileInfo::exists(path), !contents.isNull()); // nothing created
+            QCOMPARE(bytes(path), contents);
+        }
     }
 }
 

@@ -12,15 +12,10 @@ namespace {
 
 const QString tool = QStringLiteral(DOCKEL_DB_TOOL);
 
-QByteArray bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Started, not waited for: several run at once.
+// Started, not waited for: several run at once. On the engine of the test.
 std::unique_ptr<QProcess> start_tool(const QStringList& args, const QByteArray& input = {}) {
     auto p = std::make_unique<QProcess>();
-    p->start(tool, args);
+    p->start(tool, QStringList{QStringLiteral("--provider"), test::engine()} + args);
     p->write(input);
     p->closeWriteChannel();
     return p;
@@ -51,6 +46,10 @@ QStringList stored_logins(const test::TempDb& db) {
 }
 
 bool has_unique_index(const test::TempDb& db) {
+    if (test::on_postgres())
+        return !db.rows(QStringLiteral("SELECT 1 FROM pg_indexes WHERE tablename = 'compte' AND "
+                                       "indexdef LIKE 'CREATE UNIQUE INDEX %'"))
+                    .isEmpty();
     for (const QVariantList& r : db.rows(QStringLiteral("PRAGMA index_list(compte)")))
         if (r.at(2).toInt() == 1) // the "unique" column
             return true;
@@ -120,7 +119,7 @@ void DockelDbAccountsTest::upgrade() {
     QVERIFY(!has_unique_index(db));
     for (const QString& l : logins)
         QCOMPARE(db.add_compte(l, QStringLiteral("v")), QString());
-    const QByteArray before = bytes(db.path());
+    const QByteArray before = db.snapshot();
 
     // A database made before the index is still one the tool works on.
     const outcome listed = run_tool(
@@ -135,7 +134,7 @@ void DockelDbAccountsTest::upgrade() {
         for (const QString& n : named)
             QVERIFY2(o.err.contains(n), qPrintable(o.err));
         QVERIFY2(!o.err.contains(QStringLiteral("'bob'")), qPrintable(o.err));
-        QCOMPARE(bytes(db.path()), before); // nothing changed
+        QCOMPARE(db.snapshot(), before); // nothing changed
         return;
     }
     // Once in place, the index refuses a second row, and a second upgrade is fine.
@@ -153,8 +152,11 @@ void DockelDbAccountsTest::upgrade_adds_the_load_indexes() {
     test::TempDb db;
     QCOMPARE(db.error(), QString());
     const QString indexes =
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name IN "
-                       "('acceder_loggin', 'ftp_loggin', 'contact_loggin') ORDER BY name");
+        test::on_postgres()
+            ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE indexname IN "
+                             "('acceder_loggin', 'ftp_loggin', 'contact_loggin') ORDER BY 1")
+            : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name IN "
+                             "('acceder_loggin', 'ftp_loggin', 'contact_loggin') ORDER BY name");
     QCOMPARE(db.rows(indexes).size(), 3); // a new database has them
     for (const char* name : {"acceder_loggin", "ftp_loggin", "contact_loggin"})
         QCOMPARE(db.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name))), QString());

@@ -256,6 +256,13 @@ void DockelDbInputTest::init_never_leaves_or_replaces_a_file() {
     store::load_comptes();
     QCOMPARE(store::nb_compte(), 0);
 
+    // A path holding ESC is a name like any other, but reaches the terminal escaped.
+    const outcome odd =
+        run_script("%b --db \"$DB/$(printf 'e\\033]0;x\\007.db')\" init", dir.path());
+    QVERIFY2(odd.status == 0, odd.err.constData());
+    QVERIFY2(plain(odd.out) && odd.out.contains("e\\x1b]0;x\\x07.db"), odd.out.constData());
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("e\x1b]0;x\x07.db"))));
+
     // A link under the name, even one leading nowhere, is never followed or replaced.
     const QString link = dir.filePath(QStringLiteral("link.db"));
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere.db")), link));

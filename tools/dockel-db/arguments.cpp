@@ -25,7 +25,7 @@ QStringList arguments_of(int argc, char* argv[]) {
     return out;
 }
 
-// Global options (--db, --help) go anywhere; a command's own options after it.
+// Global options (--db, --provider, --help) go anywhere; a command's own options after it.
 // An option's value is the next argument or follows '='; "--" ends the options.
 parsed parse(const QStringList& argv) {
     parsed p;
@@ -33,6 +33,7 @@ parsed parse(const QStringList& argv) {
     const command_spec* spec = nullptr;
     bool options_end = false;
     bool db_given = false;
+    bool provider_given = false;
     for (qsizetype k = 1; k < argv.size(); ++k) {
         const QString& a = argv.at(k);
         const bool is_option = !options_end && a.startsWith(u'-') && a.size() > 1;
@@ -75,6 +76,15 @@ parsed parse(const QStringList& argv) {
             if (path.isEmpty())
                 throw bad_input{QStringLiteral("--db needs a path")};
             store::settings().path = path;
+        } else if (name == QLatin1String("provider")) {
+            if (provider_given)
+                throw bad_input{QStringLiteral("--provider given twice")};
+            provider_given = true;
+            const QString provider = value();
+            if (provider != store::sqlite_provider && provider != store::postgres_provider)
+                throw bad_input{
+                    QStringLiteral("--provider must be QSQLITE or QPSQL, not '%1'").arg(provider)};
+            store::settings().provider = provider;
         } else if (spec && name == QLatin1String("mdp") &&
                    spec->flags.contains(QStringLiteral("ask-mdp"))) {
             throw bad_input{QStringLiteral("--mdp would show the site password to every user of "
@@ -97,6 +107,10 @@ parsed parse(const QStringList& argv) {
     }
     if (p.help)
         return p;
+    if (store::settings().provider == store::postgres_provider &&
+        store::names_a_password(store::settings().path))
+        throw bad_input{QStringLiteral("the connection string holds a password; put it in the "
+                                       "password file ~/.pgpass instead")};
     if (!spec)
         throw bad_input{QStringLiteral("no command given (see dockel-db --help)")};
     if (r.args.size() < spec->args.size())

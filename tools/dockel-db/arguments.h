@@ -13,9 +13,9 @@ struct parsed {
     request req;
     bool help = false;
 };
-// Reads a command line (argv[0] first). Global options (--db, --help) go
-// anywhere, a command's own options after it; anything else is bad_input.
-// --db sets store::settings().path.
+// Reads a command line (argv[0] first). Global options (--db, --provider,
+// --help) go anywhere, a command's own options after it; anything else is
+// bad_input. --db sets store::settings().path, --provider its provider.
 parsed parse(const QStringList& argv);
 
 } // namespace dockel_db

@@ -194,22 +194,33 @@ QString list(const request& r) {
     return out.join(u'\n');
 }
 
+// SQLite: a new file. PostgreSQL: the tables in a database the administrator
+// made (the tool never creates databases or roles on a server).
 QString init(const request& r) {
     const QString path = store::settings().path;
     const QString group = r.values.value(QStringLiteral("group"));
     const bool shared = r.values.contains(QStringLiteral("group"));
+    if (store::settings().provider != store::sqlite_provider) {
+        if (shared)
+            throw bad_input{QStringLiteral("--group is for SQLite files; on PostgreSQL give the "
+                                           "role access with GRANT")};
+        if (const QString error = store::create_tables(); !error.isEmpty())
+            throw refused{QStringLiteral("cannot create the tables: %1").arg(error)};
+        return QStringLiteral("created the tables in %1").arg(path);
+    }
     const gid_t gid = shared ? group_id(group) : 0; // checked before anything is made
     if (const QString error = store::create_database(path); !error.isEmpty())
         throw refused{QStringLiteral("cannot create the database: %1").arg(error)};
     if (!shared)
-        return QStringLiteral("created %1").arg(path);
+        return QStringLiteral("created %1").arg(tk::escaped_text(path));
     if (const tk::result given = share_with_group(path, gid); !given.ok) {
         QFile::remove(path); // just made, and of no use to the group
         throw refused{
             QStringLiteral("cannot give %1 to the group %2: %3").arg(path, group, given.error)};
     }
     warn_about_folder(path, group, gid);
-    return QStringLiteral("created %1, readable and writable by the group %2").arg(path, group);
+    return QStringLiteral("created %1, readable and writable by the group %2")
+        .arg(tk::escaped_text(path), tk::escaped_text(group));
 }
 
 QString upgrade(const request&) {
@@ -236,9 +247,10 @@ const QList<command_spec>& commands() {
          names({"group"}),
          {},
          "init [--group NAME]",
-         "create a new, empty database, readable and writable by its owner alone (mode 0600), or "
-         "with --group NAME also by the members of the group NAME (mode 0660, owned by that "
-         "group); an existing file is never touched"},
+         "create a new, empty database. SQLite: a new file, readable and writable by its owner "
+         "alone (mode 0600), or with --group NAME also by the members of the group NAME (mode "
+         "0660, owned by that group); an existing file is never touched. PostgreSQL: the tables "
+         "and their indexes in an existing, empty database; one that already has them is refused"},
         {"upgrade",
          upgrade,
          {},

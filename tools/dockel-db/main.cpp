@@ -1,5 +1,6 @@
 // dockel-db: creates an account database and fills it the way the program reads
-// it. Works on the configured database unless --db names another.
+// it. Works on the configured database unless --db names another (and
+// --provider another engine).
 
 #include "arguments.h"
 #include "columns.h"
@@ -33,19 +34,23 @@ void print_line(std::FILE* to, const QString& text) {
 
 QString help() {
     QString h = QStringLiteral(
-                    "Usage: dockel-db [--db PATH] COMMAND [ARGUMENTS]\n"
+                    "Usage: dockel-db [--provider QSQLITE|QPSQL] [--db PATH] COMMAND [ARGUMENTS]\n"
                     "\n"
                     "Creates and fills the account database of dockel. Logins are stored in their\n"
                     "50-character form and passwords only as Argon2id verifiers, exactly as the\n"
                     "program stores them, so that it finds every row written here.\n"
                     "\n"
                     "Options:\n"
-                    "  --db PATH   work on the database file PATH instead of the configured one\n"
-                    "              (%1)\n"
+                    "  --db PATH   work on another database than the configured one (%1):\n"
+                    "              for SQLite the path of its file, for PostgreSQL a libpq\n"
+                    "              connection string such as \"host=db.office dbname=dockel\"\n"
+                    "              (never with a password: libpq reads ~/.pgpass)\n"
+                    "  --provider QSQLITE|QPSQL\n"
+                    "              the engine of --db: SQLite or PostgreSQL (configured: %2)\n"
                     "  --help      show this help\n"
                     "\n"
                     "Commands:\n")
-                    .arg(store::build_settings().path);
+                    .arg(store::build_settings().path, store::build_settings().provider);
     for (const command_spec& c : commands())
         h += wrapped(QLatin1String(c.usage), 2, 6) + wrapped(QLatin1String(c.what), 8, 8);
     h += QStringLiteral("\nTables and what their columns hold (list prints these names):\n");

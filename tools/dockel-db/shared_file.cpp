@@ -1,6 +1,7 @@
 #include "shared_file.h"
 
 #include "commands.h"
+#include "toolkit/plain_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +55,9 @@ tk::result share_with_group(const QString& path, gid_t gid) {
 
 void warn_about_folder(const QString& path, const QString& group, gid_t gid) {
     const QString folder = QFileInfo(path).absolutePath();
+    // Names from the command line reach the terminal only escaped.
+    const QByteArray shown_group = tk::escaped_text(group).toUtf8();
+    const QByteArray shown_folder = tk::escaped_text(folder).toUtf8();
     struct stat st {};
     if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
         return;
@@ -63,9 +67,8 @@ void warn_about_folder(const QString& path, const QString& group, gid_t gid) {
                  "dockel-db: note: the members of %s cannot write in %s, where SQLite keeps its "
                  "journal beside the file; give the folder to the group: chgrp %s %s && chmod "
                  "2770 %s\n",
-                 group.toLocal8Bit().constData(), folder.toLocal8Bit().constData(),
-                 group.toLocal8Bit().constData(), folder.toLocal8Bit().constData(),
-                 folder.toLocal8Bit().constData());
+                 shown_group.constData(), shown_folder.constData(), shown_group.constData(),
+                 shown_folder.constData(), shown_folder.constData());
 }
 
 } // namespace dockel_db
