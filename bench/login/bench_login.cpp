@@ -138,8 +138,8 @@ sqlite3* open_db(const QString& path) {
 QString make_directory(const QTemporaryDir& dir, long n, const QString& login,
                        const QString& verifier) {
     const QString path = dir.filePath(QStringLiteral("bdd%1.db").arg(n));
-    if (const QString e = store::create_database(path); !e.isEmpty())
-        qFatal("database: %s", qPrintable(e));
+    if (const tk::result made = store::create_database(path); !made.ok)
+        qFatal("database: %s", qPrintable(made.error));
     sqlite3* db = open_db(path);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;

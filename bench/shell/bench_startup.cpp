@@ -103,8 +103,8 @@ int main(int argc, char* argv[]) {
     const QString dir = QCoreApplication::applicationDirPath();
     QTemporaryDir tmp;
     const QString db = tmp.filePath(QStringLiteral("bdd.db"));
-    if (const QString err = store::create_database(db); !err.isEmpty()) {
-        std::fprintf(stderr, "cannot create the benchmark database: %s\n", qPrintable(err));
+    if (const tk::result made = store::create_database(db); !made.ok) {
+        std::fprintf(stderr, "cannot create the benchmark database: %s\n", qPrintable(made.error));
         return 1;
     }
     constexpr int runs = 15;

@@ -175,8 +175,8 @@ template <class Rec> bool same(const store::table<Rec>& a, const store::table<Re
 
 QString make_db(const QTemporaryDir& dir, const QString& name) {
     const QString path = dir.filePath(name);
-    if (const QString e = store::create_database(path); !e.isEmpty()) {
-        std::fprintf(stderr, "cannot create the benchmark database: %s\n", qPrintable(e));
+    if (const tk::result made = store::create_database(path); !made.ok) {
+        std::fprintf(stderr, "cannot create the benchmark database: %s\n", qPrintable(made.error));
         std::exit(1);
     }
     return path;

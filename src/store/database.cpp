@@ -445,24 +445,25 @@ QStringList create_statements() {
 
 namespace {
 
-// The schema's statements on an open connection, in one transaction; the
-// database's message, or a null string.
-QString tables_in(QSqlDatabase& db) {
+// The schema's statements on an open connection, in one transaction. A failure
+// carries the database's message, which may be empty.
+tk::result tables_in(QSqlDatabase& db) {
     if (!db.transaction())
-        return db.lastError().text();
-    QString error;
+        return tk::result::failed(db.lastError().text());
     for (const QString& statement : create_statements()) {
         QSqlQuery q(db);
         if (!q.exec(statement)) {
-            error = q.lastError().text();
-            break;
+            const QString error = q.lastError().text();
+            db.rollback();
+            return tk::result::failed(error);
         }
     }
-    if (error.isNull() && !db.commit())
-        error = db.lastError().text();
-    if (!error.isNull())
+    if (!db.commit()) {
+        const QString error = db.lastError().text();
         db.rollback();
-    return error;
+        return tk::result::failed(error);
+    }
+    return tk::result::done();
 }
 
 // Which of the four tables the database already holds, in its current schema.
@@ -481,23 +482,23 @@ QStringList present_tables(QSqlDatabase& db) {
 }
 
 // The four tables in a file that exists and is empty.
-QString make_tables(const QString& path) {
+tk::result make_tables(const QString& path) {
     const QString name = unique_name();
-    QString error;
+    tk::result made;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(sqlite, name);
         db_settings s = settings();
         s.provider = sqlite;
         configure(db, s, path);
         if (!db.isValid() || !db.open())
-            error = db.lastError().text();
+            made = tk::result::failed(db.lastError().text());
         else
-            error = tables_in(db);
+            made = tables_in(db);
     }
     give_up(name);
-    if (!error.isNull() && error.isEmpty())
-        error = QStringLiteral("the tables could not be created");
-    return error;
+    if (!made.ok && made.error.isEmpty())
+        made.error = QStringLiteral("the tables could not be created");
+    return made;
 }
 
 QString system_error() {
@@ -506,59 +507,60 @@ QString system_error() {
 
 } // namespace
 
-QString create_database(const QString& path) {
+tk::result create_database(const QString& path) {
     const QByteArray target = QFile::encodeName(path);
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink())
-        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(EEXIST)));
+        return tk::result::failed(
+            QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(EEXIST))));
     // Made under a temporary name beside it and linked into place only once
     // complete: a failure, a full disk or a killed tool never leaves a file
     // without tables under the name, and an existing file is never replaced.
     QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
                         QStringLiteral(".XXXXXX"));
     if (!temp.open()) // mode 0600
-        return QStringLiteral("%1: %2").arg(path, temp.errorString());
+        return tk::result::failed(QStringLiteral("%1: %2").arg(path, temp.errorString()));
     temp.close();
     const QString made = temp.fileName();
-    QString error = make_tables(made);
-    if (error.isEmpty()) {
+    tk::result done = make_tables(made);
+    if (done.ok) {
         const QByteArray from = QFile::encodeName(made);
         if (::link(from.constData(), target.constData()) != 0) {
             // File systems without hard links: a rename that never replaces.
             const bool no_links = errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS;
             if (!no_links || ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, target.constData(),
                                          RENAME_NOREPLACE) != 0)
-                error = QStringLiteral("%1: %2").arg(path, system_error());
+                done = tk::result::failed(QStringLiteral("%1: %2").arg(path, system_error()));
         }
     }
     QFile::remove(made + QStringLiteral("-journal")); // left only by a failed commit
-    return error;                                     // the temporary name goes with `temp`
+    return done;                                      // the temporary name goes with `temp`
 }
 
-QString create_tables() {
+tk::result create_tables() {
     const db_settings& s = settings();
     if (s.provider == sqlite)
         return create_database(s.path);
     if (s.provider == postgres_provider && names_a_password(s.path))
-        return QStringLiteral("the connection string holds a password");
+        return tk::result::failed(QStringLiteral("the connection string holds a password"));
     const QString name = unique_name();
-    QString error;
+    tk::result made;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(s.provider, name);
         configure(db, s, s.path);
         if (!db.isValid() || !db.open()) {
-            error = QStringLiteral("%1: %2").arg(s.path, db.lastError().text());
+            made = tk::result::failed(QStringLiteral("%1: %2").arg(s.path, db.lastError().text()));
         } else if (const QStringList there = present_tables(db); !there.isEmpty()) {
-            error = QStringLiteral("%1: the database already has the tables %2")
-                        .arg(s.path, there.join(QStringLiteral(", ")));
+            made = tk::result::failed(QStringLiteral("%1: the database already has the tables %2")
+                                          .arg(s.path, there.join(QStringLiteral(", "))));
         } else {
-            error = tables_in(db);
+            made = tables_in(db);
         }
     }
     give_up(name);
-    if (!error.isNull() && error.isEmpty())
-        return QStringLiteral("%1: the tables could not be created").arg(s.path);
-    return error;
+    if (!made.ok && made.error.isEmpty())
+        made.error = QStringLiteral("%1: the tables could not be created").arg(s.path);
+    return made;
 }
 
 } // namespace store

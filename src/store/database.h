@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/schema.h"
+#include "toolkit/failure.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -150,12 +151,11 @@ QStringList upgrade_schema();
 QStringList create_statements();
 // Creates a new database file with the four tables (mode 0600), built under a
 // temporary name in the same folder and linked into place once complete.
-// Returns an empty string, or what went wrong; never replaces an existing file
-// and leaves no file behind when it fails.
-QString create_database(const QString& path);
+// Never replaces an existing file and leaves no file behind when it fails.
+tk::result create_database(const QString& path);
 // Creates the four tables in the existing, empty database of settings() (a
 // PostgreSQL database the administrator made), in one transaction. Refuses a
-// database that already holds one of them. An empty string, or what went wrong.
-QString create_tables();
+// database that already holds one of them.
+tk::result create_tables();
 
 } // namespace store

@@ -71,7 +71,7 @@ private Q_SLOTS:
 void ConfigcompteTest::init() {
     // A fresh, empty database for every test.
     const QString db = dir_.filePath(QStringLiteral("bdd%1.db").arg(++databases_));
-    QCOMPARE(store::create_database(db), QString());
+    QVERIFY(store::create_database(db).ok);
     store::settings().path = db;
     store::reset_store();
     toolbar_.load();

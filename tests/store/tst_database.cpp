@@ -347,7 +347,7 @@ void DatabaseTest::a_short_lock_is_waited_for() {
 void DatabaseTest::create_database_makes_a_private_new_file() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("new.db"));
-    QCOMPARE(store::create_database(path), QString());
+    QVERIFY(store::create_database(path).ok);
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, mode_t(0600));
@@ -402,7 +402,9 @@ void DatabaseTest::create_database_never_overwrites() {
         f.write(existing);
     }
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    const QString error = store::create_database(path);
+    const tk::result made = store::create_database(path);
+    QVERIFY(!made.ok);
+    const QString& error = made.error;
     QVERIFY(!error.isEmpty());
     QVERIFY2(!error.contains(u'\n'), qPrintable(error));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);

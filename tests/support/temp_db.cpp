@@ -74,7 +74,7 @@ TempDb::TempDb(const QString& name, tables t) : previous_(store::settings()) {
     if (!on_postgres()) {
         path_ = dir_.filePath(name);
         if (t == tables::made)
-            error_ = store::create_database(path_);
+            error_ = store::create_database(path_).error;
         store::settings().path = path_;
         return;
     }
@@ -85,7 +85,7 @@ TempDb::TempDb(const QString& name, tables t) : previous_(store::settings()) {
     store::settings().path = path_;
     error_ = on_server(QStringLiteral("CREATE DATABASE ") + pg_name_);
     if (error_.isEmpty() && t == tables::made)
-        error_ = store::create_tables();
+        error_ = store::create_tables().error;
     else if (!error_.isEmpty())
         pg_name_.clear();
 }

@@ -204,13 +204,13 @@ QString init(const request& r) {
         if (shared)
             throw bad_input{QStringLiteral("--group is for SQLite files; on PostgreSQL give the "
                                            "role access with GRANT")};
-        if (const QString error = store::create_tables(); !error.isEmpty())
-            throw refused{QStringLiteral("cannot create the tables: %1").arg(error)};
+        if (const tk::result made = store::create_tables(); !made.ok)
+            throw refused{QStringLiteral("cannot create the tables: %1").arg(made.error)};
         return QStringLiteral("created the tables in %1").arg(path);
     }
     const gid_t gid = shared ? group_id(group) : 0; // checked before anything is made
-    if (const QString error = store::create_database(path); !error.isEmpty())
-        throw refused{QStringLiteral("cannot create the database: %1").arg(error)};
+    if (const tk::result made = store::create_database(path); !made.ok)
+        throw refused{QStringLiteral("cannot create the database: %1").arg(made.error)};
     if (!shared)
         return QStringLiteral("created %1").arg(tk::escaped_text(path));
     if (const tk::result given = share_with_group(path, gid); !given.ok) {
