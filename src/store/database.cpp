@@ -471,9 +471,11 @@ QStringList present_tables(QSqlDatabase& db) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     QStringList found;
+    // The names are the schema's own, never input.
     if (!q.prepare(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
-                                  "table_schema = current_schema() AND table_name IN "
-                                  "('compte', 'acceder', 'ftp', 'contact') ORDER BY table_name")) ||
+                                  "table_schema = current_schema() AND table_name IN ('%1') "
+                                  "ORDER BY table_name")
+                       .arg(schema::table_names().join(QStringLiteral("', '")))) ||
         !q.exec())
         return {QStringLiteral("?")};
     while (q.next())

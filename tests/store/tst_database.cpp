@@ -226,6 +226,17 @@ void DatabaseTest::failures_reach_the_handler_data() {
     QTest::newRow("no contact") << QStringLiteral("drop contact") << QStringLiteral("start_up")
                                 << QStringLiteral("no such table: contact")
                                 << incomplete + QStringLiteral("contact");
+    // A table the program reads without one of its columns fails by name, never as
+    // a column of empty values.
+    const QString lacking =
+        QStringLiteral("The file is not a complete dockel database: it has no column ");
+    QTest::newRow("no compte.pwd")
+        << QStringLiteral("drop column compte pwd") << QStringLiteral("load_comptes")
+        << QStringLiteral("no such column: pwd") << lacking + QStringLiteral("compte.pwd");
+    QTest::newRow("no ftp.port") << QStringLiteral("drop column ftp port")
+                                 << QStringLiteral("start_up")
+                                 << QStringLiteral("no such column: port")
+                                 << lacking + QStringLiteral("ftp.port");
     const QString ro = QStringLiteral("attempt to write a readonly database");
     QTest::newRow("read-only, insert")
         << QStringLiteral("read-only") << QStringLiteral("insert") << ro << none;
@@ -270,6 +281,10 @@ void DatabaseTest::failures_reach_the_handler() {
         QFile f(target);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, 'x'));
+    } else if (setup.startsWith(QLatin1String("drop column "))) {
+        const QStringList words = setup.split(u' ');
+        QCOMPARE(db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(words[2], words[3])),
+                 QString());
     } else if (setup.startsWith(QLatin1String("drop "))) {
         QCOMPARE(db.exec(QStringLiteral("DROP TABLE ") + setup.mid(5)), QString());
     } else if (setup == QLatin1String("read-only")) {
