@@ -118,7 +118,8 @@ struct series {
         // A path that must sort grows as n log n, like the best way of doing it:
         // it is held to the best side's exponent then.
         const double allowed = flat ? 0.1 : std::max(1.1, g_best + 0.1);
-        const bool ok = worst <= limit && g_ours <= allowed;
+        // One size (BENCH_MAX set low) shows no growth.
+        const bool ok = worst <= limit && (last == 0 || g_ours <= allowed);
         std::printf("%s: worst ratio %.2f (limit %.2f), growth %ld->%ld: dockel n^%.2f, best "
                     "n^%.2f (limit n^%.2f): %s\n",
                     what, worst, limit, n[0], n[last], g_ours, g_best, allowed,

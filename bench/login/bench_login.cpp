@@ -239,9 +239,9 @@ bool log_benchmark() {
             pwd->setText(password);
             log->click();
             store::tab_actif.remove(store::nb_actif() - 1);
-            std::printf("one Log sends %llu statements (BEGIN, the login's rows, COMMIT, then "
-                        "load_actif_data for 2 active accounts without rights: BEGIN, 2 q_acces, "
-                        "COMMIT), whatever the directory's size\n",
+            std::printf("one Log sends %llu statements (the login's rows, then load_actif_data "
+                        "for 2 active accounts without rights: BEGIN, 2 q_acces, COMMIT), "
+                        "whatever the directory's size\n",
                         static_cast<unsigned long long>(store::statements_sent() - before));
         }
 

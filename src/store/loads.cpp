@@ -160,20 +160,18 @@ std::optional<compte_rec> find_compte(const QString& login, const QString& passw
     const QString key = fixed_login(login);
     tab_compte.leave_to_reload(load_comptes);
     std::optional<compte_rec> found;
+    // One statement, consistent by itself: no transaction around it, which on
+    // a database server would be two more round trips.
     connection c;
-    read_transaction t(c);
-    {
-        rows q(c, sql::q_compte_login);
-        const columns col(q, sql::compte_read);
-        q.run(login_ranges(key));
-        // Hashing is slow on purpose: only rows of the right login are verified.
-        while (!found && q.next()) {
-            compte_rec r = fitted(compte_rec{q.text(col[0]), q.text(col[1])});
-            if (r.loggin == key && verify_password(r.pwd, password))
-                found = std::move(r);
-        }
+    rows q(c, sql::q_compte_login);
+    const columns col(q, sql::compte_read);
+    q.run(login_ranges(key));
+    // Hashing is slow on purpose: only rows of the right login are verified.
+    while (!found && q.next()) {
+        compte_rec r = fitted(compte_rec{q.text(col[0]), q.text(col[1])});
+        if (r.loggin == key && verify_password(r.pwd, password))
+            found = std::move(r);
     }
-    t.finish();
     return found;
 }
 

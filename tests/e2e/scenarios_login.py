@@ -2,6 +2,8 @@
 (rows of the list) and from the database file (sqlite3)."""
 
 import os
+import subprocess
+import time
 
 from app import check
 from desktop import Failure, poll, text_bands
@@ -235,6 +237,26 @@ def new_user_under_file_size_limit(ctx):
     check(not os.path.exists(ctx.db.path + "-journal"), "a journal was left behind")
 
 
+def hostile_verifier(ctx):
+    """A verifier written by another program that asks for hours of work: Log
+    answers at once as for a wrong password, and logs nobody on."""
+    ctx.db.create([("mallory", "pw-mallory")])
+    salt, digest = "c29tZXNhbHRzb21lc2FsdA", "aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g"
+    hostile = "$argon2id$v=19$m=8,t=4294967295,p=1$%s$%s" % (salt, digest)
+    subprocess.run(["sqlite3", ctx.db.path, "UPDATE compte SET pwd = '%s'" % hostile],
+                   check=True, timeout=60)
+    p = ctx.program()
+    p.open_panel("Login", "Login")
+    wait_rows(p, 1)
+    start = time.monotonic()
+    log_on(p, "mallory", "pw-mallory")  # fails if Log does not end within 10 s
+    took = time.monotonic() - start
+    wait_rows(p, 1)
+    p.shot("hostile_verifier")
+    check(took < 10, "Log took %.1f s" % took)
+    p.exit()
+
+
 ALL = [new_user_then_log, change_password, delete_account, configuration,
-       new_user_under_file_size_limit]
+       new_user_under_file_size_limit, hostile_verifier]
 PLACES = [dialog_places]
