@@ -51,7 +51,7 @@ QStringList shuffled_logins(long n) {
     out.reserve(n);
     for (long k = 0; k < n; ++k)
         out << store::fixed_login(
-            QStringLiteral("User%1").arg(k % (n - n / 10), 7, 10, QLatin1Char('0')).toCaseFolded());
+            QStringLiteral("User%1").arg(k % (n - n / 10), 7, 10, QChar(u'0')).toCaseFolded());
     for (long k = 0; k < n; k += 3)
         out[k] = out[k].toUpper(); // both cases, so the order is not the codes'
     std::mt19937 rng(7);
@@ -159,7 +159,7 @@ QString make_directory(const QTemporaryDir& dir, long n, const QString& login,
     };
     for (long k = 0; k < n - 1; ++k) {
         put(store::fixed_login(
-                QStringLiteral("account%1").arg(order[size_t(k)], 7, 10, QLatin1Char('0')))
+                QStringLiteral("account%1").arg(order[size_t(k)], 7, 10, QChar(u'0')))
                 .toUtf8(),
             fake);
         if (k == n / 2)
@@ -223,7 +223,7 @@ bool log_benchmark() {
                 psd->setText(login);
                 pwd->setText(password);
                 log->click();
-                all_ok = all_ok && loa->text().startsWith(QLatin1String("Loggued As "));
+                all_ok = all_ok && loa->text().startsWith(QStringLiteral("Loggued As "));
                 store::tab_actif.remove(store::nb_actif() - 1); // ready for the next run
             },
             [&] { all_ok = best_log(path, login, password) && all_ok; });

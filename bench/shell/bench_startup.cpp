@@ -98,7 +98,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
+    env.insert(QStringLiteral("DISPLAY"), u':' + display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     const QString dir = QCoreApplication::applicationDirPath();
     QTemporaryDir tmp;

@@ -43,7 +43,7 @@ constexpr int runs = 7;
 constexpr double target = 2.0;
 
 QString login(int k) {
-    return store::fixed(QStringLiteral("user%1").arg(k, 6, 10, QLatin1Char('0')), 50);
+    return store::fixed(QStringLiteral("user%1").arg(k, 6, 10, QChar(u'0')), 50);
 }
 
 // The server of this run, stopped and removed however the benchmark ends.

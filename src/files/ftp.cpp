@@ -140,9 +140,9 @@ void Ftp::lst_FILE_DblClick() {
     const int k = selected.first().row();
     if (k == 0) {
         if (cur_path.size() > 2)
-            cur_path.truncate(cur_path.lastIndexOf(QLatin1Char('\\')));
+            cur_path.truncate(cur_path.lastIndexOf(u'\\'));
     } else if (k <= nb_dirs) {
-        cur_path += QLatin1Char('\\') + entries.at(k);
+        cur_path += u'\\' + entries.at(k);
     } else {
         return;
     }

@@ -176,11 +176,11 @@ QString open_failure(const db_settings& s, const QString& error) {
 QString statement_failure(const QSqlDatabase& db, const QString& path, const QSqlError& error) {
     const QString text = QStringLiteral("%1: %2").arg(path, error.text());
     const QString code = error.nativeErrorCode();
-    if (db.driverName() == sqlite && code != QLatin1String("1") && code != QLatin1String("26"))
+    if (db.driverName() == sqlite && code != QStringLiteral("1") && code != QStringLiteral("26"))
         return text;
     // PostgreSQL: only undefined_table is about the tables; a server gone or a
     // statement cancelled is not.
-    if (db.driverName() != sqlite && code != QLatin1String("42P01"))
+    if (db.driverName() != sqlite && code != QStringLiteral("42P01"))
         return text;
     const QStringList present = db.tables();
     QStringList missing;
@@ -344,8 +344,8 @@ bool is_unique_violation(const QSqlError& error) {
     const QString code = error.nativeErrorCode();
     // SQLite: SQLITE_CONSTRAINT_UNIQUE and SQLITE_CONSTRAINT_PRIMARYKEY, the
     // extended codes; PostgreSQL: SQLSTATE unique_violation.
-    return code == QLatin1String("2067") || code == QLatin1String("1555") ||
-           code == QLatin1String("23505");
+    return code == QStringLiteral("2067") || code == QStringLiteral("1555") ||
+           code == QStringLiteral("23505");
 }
 
 bool connection::fetch(QSqlQuery& query) {

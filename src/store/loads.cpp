@@ -134,13 +134,13 @@ namespace {
 QStringList login_ranges(const QString& key) {
     const QChar last = key.back();
     const QString head = key.left(login_width - 1);
-    if (last == QLatin1Char(' ')) {
+    if (last == u' ') {
         qsizetype end = key.size();
-        while (end > 0 && key.at(end - 1) == QLatin1Char(' '))
+        while (end > 0 && key.at(end - 1) == u' ')
             --end;
         // From the text without its spaces up to, not including, the key with
         // its last space raised to the next character.
-        return {key.left(end), head + QLatin1Char('!'), head + QChar(0xd800) + QChar(0xdc00),
+        return {key.left(end), head + u'!', head + QChar(0xd800) + QChar(0xdc00),
                 head + QChar(0xdbff) + QChar(0xdfff) + QChar(0xdbff) + QChar(0xdfff)};
     }
     // A key without a trailing space is matched by itself and by longer logins

@@ -191,7 +191,7 @@ QMimeData* ListBox::mimeData(const QList<QListWidgetItem*>& items) const {
     QStringList texts;
     for (const QListWidgetItem* it : items)
         texts << it->text();
-    mime->setText(texts.join(QLatin1Char('\n')));
+    mime->setText(texts.join(u'\n'));
     return mime;
 }
 

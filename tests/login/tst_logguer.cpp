@@ -100,9 +100,9 @@ void LogguerTest::layout() {
     QFETCH(QRect, place);
 
     tk::Form* form = &login::logguer();
-    if (window == QLatin1String("Confirme"))
+    if (window == QStringLiteral("Confirme"))
         form = &login::confirme();
-    else if (window == QLatin1String("changepwd"))
+    else if (window == QStringLiteral("changepwd"))
         form = &login::changepwd();
     // A dialog is loaded above the panel, as its button would.
     form->load();
@@ -121,7 +121,7 @@ void LogguerTest::layout() {
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         QCOMPARE(e->text(), QString());
         // Every box but the login shows "*" and copies nothing out.
-        QCOMPARE(e->echoMode() == QLineEdit::Password, name != QLatin1String("txt_psd"));
+        QCOMPARE(e->echoMode() == QLineEdit::Password, name != QStringLiteral("txt_psd"));
     }
 }
 
@@ -201,7 +201,7 @@ void LogguerTest::log_data() {
     QTest::newRow("password case")
         << false << alice << QStringLiteral("S3CRET-A") << wrong << QString();
     QTest::newRow("password trailing space")
-        << false << alice << apw + QLatin1Char(' ') << as + store::fixed_login(alice) << alice;
+        << false << alice << apw + u' ' << as + store::fixed_login(alice) << alice;
     QTest::newRow("wrong password")
         << false << alice << QStringLiteral("s3cret-B") << wrong << QString();
     QTest::newRow("60 and 30 characters")
@@ -235,7 +235,7 @@ void LogguerTest::log() {
     QCOMPARE(fx_.at<QLineEdit>("txt_psd")->text(), QString());
     QCOMPARE(fx_.at<QLineEdit>("txt_pwd")->text(), QString());
     no_password_shown(password);
-    const bool read_directory = message != QLatin1String("Already Loggued !!");
+    const bool read_directory = message != QStringLiteral("Already Loggued !!");
     QCOMPARE(store::tab_compte.row(0).loggin == store::fixed_login(QStringLiteral("sentinel")),
              !read_directory);
 
@@ -254,7 +254,7 @@ void LogguerTest::log() {
     QVERIFY(fx_.rows().contains(store::fixed_login(logged_on)));
     // The access rows of the new account were loaded and listed.
     QCOMPARE(fx_.rows().contains(store::fixed_login(QStringLiteral("dave"))),
-             logged_on == QLatin1String("alice"));
+             logged_on == QStringLiteral("alice"));
     QVERIFY(fx_.at<QListWidget>("List")->selectedItems().isEmpty());
 }
 
@@ -269,7 +269,7 @@ void LogguerTest::new_user_data() {
     const QString too_many = QStringLiteral("Too Many Character");
     const QString none = QStringLiteral("No Login Or Password");
     const QString used = QStringLiteral("Login Already Used");
-    const QString pw26 = long_pwd + QLatin1Char('p');
+    const QString pw26 = long_pwd + u'p';
 
     QTest::newRow("50 and 25") << QStringLiteral("N").repeated(50) << long_pwd << long_pwd << added
                                << true;
@@ -334,7 +334,7 @@ void LogguerTest::new_user() {
         QCOMPARE(top, fx_.screen.height() - 880);
     }
 
-    if (message != QLatin1String("New User Added")) {
+    if (message != QStringLiteral("New User Added")) {
         QCOMPARE(fx_.stored_logins(), stored_before);
         return;
     }
@@ -343,9 +343,9 @@ void LogguerTest::new_user() {
     expected.sort();
     QCOMPARE(fx_.stored_logins(), expected);
     const QString stored = fx_.stored_pwd(store::fixed_login(login));
-    QVERIFY(stored.startsWith(QLatin1String("$argon2id$")));
+    QVERIFY(stored.startsWith(QStringLiteral("$argon2id$")));
     QVERIFY(store::verify_password(stored, password));
-    QVERIFY(!store::verify_password(stored, QLatin1Char('x') + password));
+    QVERIFY(!store::verify_password(stored, u'x' + password));
     const store::compte_rec& last = store::tab_compte.row(store::nb_compte() - 1);
     QCOMPARE(last.loggin, store::fixed_login(login));
     QCOMPARE(last.pwd, stored);

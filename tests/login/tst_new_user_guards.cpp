@@ -81,7 +81,7 @@ void NewUserGuardsTest::wait_ended_without_ok() {
     new_user(QStringLiteral("bob"), pw, [&] {
         login::Confirme& d = login::confirme();
         QTest::keyClicks(d.control<QLineEdit>(QStringLiteral("Text1")), pw);
-        if (how == QLatin1String("unload"))
+        if (how == QStringLiteral("unload"))
             d.unload();
         else
             shell::close_dialogs();
@@ -146,7 +146,7 @@ void NewUserGuardsTest::two_programs_create_one_login() {
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
         const QString said = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-        if (said == QLatin1String("New User Added")) {
+        if (said == QStringLiteral("New User Added")) {
             QCOMPARE(added, -1);
             added = k;
         } else {

@@ -98,13 +98,13 @@ void OutsideInputTest::every_box_drops_control_characters_data() {
 void OutsideInputTest::every_box_drops_control_characters() {
     QFETCH(QString, window);
     tk::Form* form = &login::logguer();
-    if (window == QLatin1String("Confirme"))
+    if (window == QStringLiteral("Confirme"))
         form = &login::confirme();
-    else if (window == QLatin1String("changepwd"))
+    else if (window == QStringLiteral("changepwd"))
         form = &login::changepwd();
-    else if (window == QLatin1String("addftp"))
+    else if (window == QStringLiteral("addftp"))
         form = &files::addftp();
-    else if (window == QLatin1String("rename"))
+    else if (window == QStringLiteral("rename"))
         form = &files::rename_dialog();
     form->load();
     const QList<QLineEdit*> boxes = form->widget()->findChildren<QLineEdit*>();

@@ -272,26 +272,26 @@ void DatabaseTest::failures_reach_the_handler() {
     QString target = db.path();
     std::unique_ptr<Lock> lock;
     std::unique_ptr<ReadOnly> read_only;
-    if (setup == QLatin1String("missing")) {
+    if (setup == QStringLiteral("missing")) {
         target = db.file(QStringLiteral("absent.db"));
-    } else if (setup == QLatin1String("missing folder")) {
+    } else if (setup == QStringLiteral("missing folder")) {
         target = db.file(QStringLiteral("absent/bdd.db"));
-    } else if (setup == QLatin1String("garbage")) {
+    } else if (setup == QStringLiteral("garbage")) {
         target = db.file(QStringLiteral("notes.txt"));
         QFile f(target);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, 'x'));
-    } else if (setup.startsWith(QLatin1String("drop column "))) {
+    } else if (setup.startsWith(QStringLiteral("drop column "))) {
         const QStringList words = setup.split(u' ');
         QCOMPARE(db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(words[2], words[3])),
                  QString());
-    } else if (setup.startsWith(QLatin1String("drop "))) {
+    } else if (setup.startsWith(QStringLiteral("drop "))) {
         QCOMPARE(db.exec(QStringLiteral("DROP TABLE ") + setup.mid(5)), QString());
-    } else if (setup == QLatin1String("read-only")) {
+    } else if (setup == QStringLiteral("read-only")) {
         read_only = std::make_unique<ReadOnly>(target);
         if (!read_only->ok)
             QSKIP("cannot make a file read-only here");
-    } else if (setup == QLatin1String("locked")) {
+    } else if (setup == QStringLiteral("locked")) {
         lock = std::make_unique<Lock>(target);
         QVERIFY(lock->held);
     }
@@ -301,15 +301,15 @@ void DatabaseTest::failures_reach_the_handler() {
 
     QString seen;
     try {
-        if (operation == QLatin1String("start_up"))
+        if (operation == QStringLiteral("start_up"))
             store::start_up();
-        else if (operation == QLatin1String("load_comptes"))
+        else if (operation == QStringLiteral("load_comptes"))
             store::load_comptes();
-        else if (operation == QLatin1String("insert"))
+        else if (operation == QStringLiteral("insert"))
             store::insert_compte(QStringLiteral("alice"), QStringLiteral("v"));
-        else if (operation == QLatin1String("delete"))
+        else if (operation == QStringLiteral("delete"))
             store::delete_comptes({QStringLiteral("bob")});
-        else if (operation == QLatin1String("update"))
+        else if (operation == QStringLiteral("update"))
             store::change_pwd(QStringLiteral("bob"), QStringLiteral("pw"), QStringLiteral("w"));
         QFAIL("the operation did not fail");
     } catch (const tk::failure& f) {
@@ -409,7 +409,7 @@ void DatabaseTest::create_database_never_overwrites() {
     QFETCH(QByteArray, existing);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
-    if (name == QLatin1String("sub"))
+    if (name == QStringLiteral("sub"))
         QVERIFY(QDir(dir.path()).mkdir(name));
     if (!existing.isNull()) {
         QFile f(path);

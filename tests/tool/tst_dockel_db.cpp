@@ -182,7 +182,7 @@ void DockelDbTest::init_shares_with_a_group() {
         QSKIP("a file of SQLite's");
     const struct group* mine = ::getgrgid(::getegid());
     QVERIFY(mine);
-    if (group == QLatin1String("(mine)"))
+    if (group == QStringLiteral("(mine)"))
         group = QString::fromLocal8Bit(mine->gr_name);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bdd.db"));
@@ -517,12 +517,12 @@ void DockelDbTest::database_failures() {
     const QString hint = advice.contains(QStringLiteral("%1")) ? advice.arg(path) : advice;
     for (const QStringList& args : {test::strings({"add-access", "alice", "bob"}),
                                     test::strings({"list", "compte"}), test::strings({"init"})}) {
-        if (!test::on_postgres() && args.first() == QLatin1String("init"))
+        if (!test::on_postgres() && args.first() == QStringLiteral("init"))
             continue; // a new file, not a failure
         const outcome o = run_tool(QStringList{QStringLiteral("--db"), path} + args);
         QCOMPARE(o.status, status);
         QVERIFY2(one_line(o.err) && o.err.contains(error), qPrintable(o.err));
-        if (status == 1 && args.first() != QLatin1String("init")) {
+        if (status == 1 && args.first() != QStringLiteral("init")) {
             // The database first, once; its words; what to do about it.
             QVERIFY2(o.err.startsWith(QStringLiteral("dockel-db: ") + path + u':') &&
                          o.err.endsWith(hint + u'\n') &&

@@ -32,7 +32,7 @@ outcome run_script(const QString& script, const QString& db, const QByteArray& i
     env.insert(QStringLiteral("DB"), db);
     p.setProcessEnvironment(env);
     QString command = script;
-    command.replace(QLatin1String("%b"), prefix.join(u' ') + QStringLiteral(" \"$TOOL\""));
+    command.replace(QStringLiteral("%b"), prefix.join(u' ') + QStringLiteral(" \"$TOOL\""));
     p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
     p.write(input);
     p.closeWriteChannel();

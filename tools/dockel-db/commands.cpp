@@ -228,7 +228,7 @@ QString upgrade(const request&) {
     if (!duplicated.isEmpty()) {
         QStringList shown;
         for (const QString& login : duplicated)
-            shown << QLatin1Char('\'') + cell(login) + QLatin1Char('\'');
+            shown << u'\'' + cell(login) + u'\'';
         throw refused{QStringLiteral("cannot add the unique index on compte(loggin): these logins "
                                      "are stored more than once: %1; nothing was changed")
                           .arg(shown.join(QStringLiteral(", ")))};
