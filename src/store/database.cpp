@@ -88,7 +88,10 @@ void configure(QSqlDatabase& db, const db_settings& s, const QString& path) {
         db.setConnectOptions(
             QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(s.busy_timeout_ms));
     } else if (s.provider == postgres_provider) {
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1 options='-c lock_timeout=%2' %3")
+        // Notices ("already exists, skipping") are no news to a user: libpq
+        // would print them on standard error.
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1 options='-c lock_timeout=%2 "
+                                            "-c client_min_messages=warning' %3")
                                  .arg(s.connect_timeout_s)
                                  .arg(s.busy_timeout_ms)
                                  .arg(path));
