@@ -13,8 +13,10 @@ int main(int argc, char* argv[]) {
     tk::report_file_size_limit();
     // Without a display QApplication would abort with Qt's own words.
     QString problem = tk::use_x11_under_wayland();
-    if (problem.isEmpty())
-        problem = tk::graphical_session_problem();
+    if (problem.isEmpty()) {
+        if (const tk::result session = tk::check_graphical_session(); !session.ok)
+            problem = session.error;
+    }
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "dockel: %s\n", problem.toLocal8Bit().constData());
         return 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/failure.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -44,9 +46,9 @@ std::optional<quint32> input_clock_now();
 // cannot run; else an empty string. Asked before the application object exists.
 QString use_x11_under_wayland();
 
-// Why the program cannot show its windows here, or an empty string: on X11 (the
+// Whether the program can show its windows here, else why not: on X11 (the
 // platform unless QT_QPA_PLATFORM names another) an X display must answer.
 // Asked before the application object exists, which would abort without one.
-QString graphical_session_problem();
+result check_graphical_session();
 
 } // namespace tk

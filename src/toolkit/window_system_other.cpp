@@ -26,8 +26,8 @@ QString use_x11_under_wayland() {
 }
 
 // Without xcb the platform plugin reports its own failures.
-QString graphical_session_problem() {
-    return QString();
+result check_graphical_session() {
+    return result::done();
 }
 
 } // namespace tk
