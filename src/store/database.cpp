@@ -53,8 +53,14 @@ const QString q_ftp =
     QStringLiteral("SELECT log, adress, mdp, port, nom FROM ftp WHERE loggin = ?");
 const QString q_contact =
     QStringLiteral("SELECT num, nom, prenom, adress, cp, ville FROM contact WHERE loggin = ?");
-const QString q_compte_login = QStringLiteral("SELECT loggin, pwd FROM compte WHERE (loggin >= ? "
-                                              "AND loggin < ?) OR (loggin >= ? AND loggin < ?)");
+// The collation is named in the statement as well as on the column: a
+// PostgreSQL database made before its columns compared by code point still
+// gets the right rows, though by a scan until `dockel-db upgrade` has run.
+QString q_compte_login(const QString& provider) {
+    return QStringLiteral("SELECT loggin, pwd FROM compte WHERE (loggin%1 >= ? AND loggin%1 < ?) "
+                          "OR (loggin%1 >= ? AND loggin%1 < ?)")
+        .arg(by_code_point(provider));
+}
 // The loads read the rights, sites and contacts of one login at a time.
 const QString acces_index =
     QStringLiteral("CREATE INDEX IF NOT EXISTS acceder_loggin ON acceder (loggin)");
@@ -392,6 +398,10 @@ pwd_change change_pwd(const QString& login, const QString& old, const QString& n
     return pwd_change::wrong_password;
 }
 
+QString by_code_point(const QString& provider) {
+    return provider == postgres_provider ? QStringLiteral(" COLLATE \"C\"") : QString();
+}
+
 QStringList upgrade_schema() {
     connection c;
     c.begin();
@@ -404,6 +414,14 @@ QStringList upgrade_schema() {
     twice.finish();
     if (!duplicated.isEmpty())
         return duplicated; // rolled back: nothing changed
+    // Logins compare by code point before the unique index is made, so that it
+    // is made in that order; one already there is rebuilt in it. Equality is
+    // bytewise under every default collation: no row becomes a duplicate.
+    const QString by_code = by_code_point(c.database().driverName());
+    if (!by_code.isEmpty())
+        for (const QString& table : table_names)
+            c.execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN loggin TYPE TEXT%2")
+                          .arg(table, by_code));
     // The indexes the loads read by, with the one that keeps logins unique.
     for (const QString& statement :
          {sql::unique_login_index, sql::acces_index, sql::ftp_index, sql::contact_index})
@@ -412,17 +430,19 @@ QStringList upgrade_schema() {
     return {};
 }
 
-QStringList schema() {
+QStringList schema(const QString& provider) {
+    const QString login = QStringLiteral("loggin TEXT") + by_code_point(provider);
     return {
-        QStringLiteral("CREATE TABLE compte (loggin TEXT NOT NULL, pwd TEXT NOT NULL)"),
+        QStringLiteral("CREATE TABLE compte (%1 NOT NULL, pwd TEXT NOT NULL)").arg(login),
         sql::unique_login_index,
-        QStringLiteral(
-            "CREATE TABLE acceder (loggin TEXT, psd TEXT, ftpa INTEGER, contacta INTEGER)"),
-        QStringLiteral(
-            "CREATE TABLE ftp (loggin TEXT, log TEXT, adress TEXT, mdp TEXT, port INTEGER, "
-            "nom TEXT)"),
-        QStringLiteral("CREATE TABLE contact (loggin TEXT, num INTEGER, nom TEXT, prenom TEXT, "
-                       "adress TEXT, cp TEXT, ville TEXT)"),
+        QStringLiteral("CREATE TABLE acceder (%1, psd TEXT, ftpa INTEGER, contacta INTEGER)")
+            .arg(login),
+        QStringLiteral("CREATE TABLE ftp (%1, log TEXT, adress TEXT, mdp TEXT, port INTEGER, "
+                       "nom TEXT)")
+            .arg(login),
+        QStringLiteral("CREATE TABLE contact (%1, num INTEGER, nom TEXT, prenom TEXT, "
+                       "adress TEXT, cp TEXT, ville TEXT)")
+            .arg(login),
         sql::acces_index,
         sql::ftp_index,
         sql::contact_index,
@@ -437,7 +457,7 @@ QString tables_in(QSqlDatabase& db) {
     if (!db.transaction())
         return db.lastError().text();
     QString error;
-    for (const QString& statement : schema()) {
+    for (const QString& statement : schema(db.driverName())) {
         QSqlQuery q(db);
         if (!q.exec(statement)) {
             error = q.lastError().text();

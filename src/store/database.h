@@ -40,8 +40,8 @@ extern const QString q_acces;
 extern const QString q_ftp;
 extern const QString q_contact;
 // The rows whose login can be one login in its 50-unit form: two ranges of
-// the index (see find_compte).
-extern const QString q_compte_login;
+// the index (see find_compte), compared by code point on either engine.
+QString q_compte_login(const QString& provider);
 // The indexes on the login of acceder, ftp and contact, as the schema and
 // dockel-db upgrade make them.
 extern const QString acces_index;
@@ -124,16 +124,24 @@ enum class pwd_change { changed, unknown_account, wrong_password };
 // change made meanwhile elsewhere is never overwritten.
 pwd_change change_pwd(const QString& login, const QString& old, const QString& new_verifier);
 
-// Brings a database made before the unique index up to date. Returns the logins
-// stored more than once (nothing is changed then), or an empty list once the
-// index is in place.
+// How a login column compares on an engine: by code point, as find_compte's
+// ranges expect. SQLite's TEXT does by itself (BINARY); PostgreSQL compares by
+// the database's default collation, a linguistic one on most servers (spaces
+// and punctuation weigh little there, case folds), unless told " COLLATE \"C\"".
+// The one place that knows; empty for SQLite.
+QString by_code_point(const QString& provider);
+
+// Brings a database made before the unique index up to date, and on
+// PostgreSQL one made before its login columns compared by code point.
+// Returns the logins stored more than once (nothing is changed then), or an
+// empty list once the index is in place.
 QStringList upgrade_schema();
 
-// The four tables, as the database tool and the tests create them. The program
-// itself never creates the file or a table. The same text on both engines:
-// PostgreSQL's `text` keeps trailing spaces and compares exactly, as SQLite's
-// TEXT does (never char(n), which pads).
-QStringList schema();
+// The four tables on an engine, as the database tool and the tests create
+// them. The program itself never creates the file or a table. PostgreSQL's
+// `text` keeps trailing spaces, as SQLite's TEXT does (never char(n), which
+// pads); its login columns compare by code point (by_code_point).
+QStringList schema(const QString& provider);
 // Creates a new database file with the four tables (mode 0600), built under a
 // temporary name in the same folder and linked into place once complete.
 // Returns an empty string, or what went wrong; never replaces an existing file
