@@ -283,6 +283,12 @@ ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
     connect(m, &QAbstractItemModel::dataChanged, this, changed);
 }
 
+ListBox::~ListBox() {
+    // The base class empties the model while it is destroyed, when this is no
+    // longer a ListBox: the watch on the rows ends first.
+    disconnect(model(), nullptr, this, nullptr);
+}
+
 QString ListBox::source::row(qsizetype k) const {
     const int indent = k < split ? before : after;
     return indent ? QString(indent, u' ') + texts.at(k) : texts.at(k);

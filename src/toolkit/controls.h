@@ -59,6 +59,7 @@ class ListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit ListBox(QWidget* parent = nullptr);
+    ~ListBox() override;
 
     // The texts of the last set_rows, which its rows read.
     struct source {
