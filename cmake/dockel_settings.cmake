@@ -11,7 +11,8 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
 add_library(dockel_settings INTERFACE)
 target_compile_options(dockel_settings INTERFACE
-  $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic>
+  $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast
+    -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-qual -Wconversion>
   $<$<CXX_COMPILER_ID:MSVC>:/W4>)
 # Warnings stop the build only where asked (CI and scripts/test.sh): a newer
 # compiler's new warnings must not break a user's build.

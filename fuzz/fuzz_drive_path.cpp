@@ -12,10 +12,10 @@ namespace {
 
 files::PosixFileSystem& drives() {
     // translate() never touches the disk: folders need not exist.
-    static files::PosixFileSystem fs({{QLatin1Char('c'), QByteArrayLiteral("/fuzz/c")},
-                                      {QLatin1Char('d'), QByteArrayLiteral("/fuzz/d/")},
-                                      {QLatin1Char('e'), QByteArrayLiteral("/")}},
-                                     QLatin1Char('c'));
+    static files::PosixFileSystem fs({{u'c', QByteArrayLiteral("/fuzz/c")},
+                                      {u'd', QByteArrayLiteral("/fuzz/d/")},
+                                      {u'e', QByteArrayLiteral("/")}},
+                                     u'c');
     return fs;
 }
 
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "containment");
     fuzz::check(!host->contains('\0'), "no NUL");
     const QByteArray rest = host->mid(base.size());
-    QString back = path.left(1) + QLatin1Char(':');
+    QString back = path.left(1) + u':';
     if (rest != "/" && !rest.isEmpty()) {
         const QByteArrayList parts = rest.mid(1).split('/');
         for (const QByteArray& part : parts) {
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
             const QString text = utf8.decode(part);
             fuzz::check(!utf8.hasError(), "parts are valid UTF-8");
-            back += QLatin1Char('\\') + text;
+            back += u'\\' + text;
         }
     }
     fuzz::check(drives().translate(back) == host, "round trip");

@@ -21,8 +21,7 @@ struct Folder {
         char templ[] = "/tmp/dockel-fuzz-XXXXXX";
         fuzz::check(::mkdtemp(templ) != nullptr, "a scratch folder");
         path = templ;
-        fs = std::make_unique<files::PosixFileSystem>(QList<files::Drive>{{QLatin1Char('c'), path}},
-                                                      QLatin1Char('c'));
+        fs = std::make_unique<files::PosixFileSystem>(QList<files::Drive>{{u'c', path}}, u'c');
         std::atexit([] { ::rmdir(folder().path.constData()); });
     }
     static Folder& folder() {
@@ -59,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QStringList only = f.fs->list(QStringLiteral("c:"), files::listing::files_only);
     QStringList found;
     for (const QString& n : both)
-        if (n != QLatin1String(".") && n != QLatin1String(".."))
+        if (n != QStringLiteral(".") && n != QStringLiteral(".."))
             found << n;
     const bool carried = !name.startsWith('.') && !name.contains('\\') && valid_utf8(name);
     fuzz::check(found.size() == (carried ? 1 : 0), "listed exactly when a path can carry it");

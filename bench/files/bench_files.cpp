@@ -134,8 +134,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bench_files: cannot create the folder\n");
             return 1;
         }
-        files::PosixFileSystem fs({{QLatin1Char('c'), QByteArray::fromStdString(root)}},
-                                  QLatin1Char('c'));
+        files::PosixFileSystem fs({{u'c', QByteArray::fromStdString(root)}}, u'c');
         files::set_file_system(&fs);
         files::Ftp& ftp = files::ftp();
         ftp.load(); // opens at c:, the big folder: a first read warms the caches

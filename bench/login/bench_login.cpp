@@ -50,9 +50,8 @@ QStringList shuffled_logins(long n) {
     QStringList out;
     out.reserve(n);
     for (long k = 0; k < n; ++k)
-        out << store::fixed(
-            QStringLiteral("User%1").arg(k % (n - n / 10), 7, 10, QLatin1Char('0')).toCaseFolded(),
-            50);
+        out << store::fixed_login(
+            QStringLiteral("User%1").arg(k % (n - n / 10), 7, 10, QChar(u'0')).toCaseFolded());
     for (long k = 0; k < n; k += 3)
         out[k] = out[k].toUpper(); // both cases, so the order is not the codes'
     std::mt19937 rng(7);
@@ -139,8 +138,8 @@ sqlite3* open_db(const QString& path) {
 QString make_directory(const QTemporaryDir& dir, long n, const QString& login,
                        const QString& verifier) {
     const QString path = dir.filePath(QStringLiteral("bdd%1.db").arg(n));
-    if (const QString e = store::create_database(path); !e.isEmpty())
-        qFatal("database: %s", qPrintable(e));
+    if (const tk::result made = store::create_database(path); !made.ok)
+        qFatal("database: %s", qPrintable(made.error));
     sqlite3* db = open_db(path);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
@@ -159,15 +158,15 @@ QString make_directory(const QTemporaryDir& dir, long n, const QString& login,
         sqlite3_step(st);
     };
     for (long k = 0; k < n - 1; ++k) {
-        put(store::fixed(QStringLiteral("account%1").arg(order[size_t(k)], 7, 10, QLatin1Char('0')),
-                         50)
+        put(store::fixed_login(
+                QStringLiteral("account%1").arg(order[size_t(k)], 7, 10, QChar(u'0')))
                 .toUtf8(),
             fake);
         if (k == n / 2)
-            put(store::fixed(login, 50).toUtf8(), verifier.toUtf8());
+            put(store::fixed_login(login).toUtf8(), verifier.toUtf8());
     }
     if (n == 1)
-        put(store::fixed(login, 50).toUtf8(), verifier.toUtf8());
+        put(store::fixed_login(login).toUtf8(), verifier.toUtf8());
     sqlite3_finalize(st);
     // The directory is read by login; databases made before the index get it
     // from dockel-db upgrade.
@@ -184,7 +183,7 @@ bool best_log(const QString& path, const QString& login, const QString& password
     sqlite3* db = open_db(path);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT pwd FROM compte WHERE loggin = ?", -1, &st, nullptr);
-    const QByteArray l = store::fixed(login, 50).toUtf8();
+    const QByteArray l = store::fixed_login(login).toUtf8();
     sqlite3_bind_text(st, 1, l.constData(), int(l.size()), SQLITE_STATIC);
     bool ok = false;
     if (sqlite3_step(st) == SQLITE_ROW) {
@@ -224,7 +223,7 @@ bool log_benchmark() {
                 psd->setText(login);
                 pwd->setText(password);
                 log->click();
-                all_ok = all_ok && loa->text().startsWith(QLatin1String("Loggued As "));
+                all_ok = all_ok && loa->text().startsWith(QStringLiteral("Loggued As "));
                 store::tab_actif.remove(store::nb_actif() - 1); // ready for the next run
             },
             [&] { all_ok = best_log(path, login, password) && all_ok; });

@@ -36,7 +36,7 @@ sample run_once(const QString& program, const QStringList& args, const QProcessE
     while (p.state() != QProcess::NotRunning || p.bytesAvailable()) {
         p.waitForReadyRead(100);
         pending += p.readAll();
-        int nl;
+        qsizetype nl;
         while ((nl = pending.indexOf('\n')) >= 0) {
             const QByteArray line = pending.left(nl);
             pending.remove(0, nl + 1);
@@ -98,13 +98,13 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
+    env.insert(QStringLiteral("DISPLAY"), u':' + display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     const QString dir = QCoreApplication::applicationDirPath();
     QTemporaryDir tmp;
     const QString db = tmp.filePath(QStringLiteral("bdd.db"));
-    if (const QString err = store::create_database(db); !err.isEmpty()) {
-        std::fprintf(stderr, "cannot create the benchmark database: %s\n", qPrintable(err));
+    if (const tk::result made = store::create_database(db); !made.ok) {
+        std::fprintf(stderr, "cannot create the benchmark database: %s\n", qPrintable(made.error));
         return 1;
     }
     constexpr int runs = 15;

@@ -29,15 +29,15 @@ constexpr int sites_each = 2;
 constexpr int contacts_each = 2;
 
 QString login(long k) {
-    return store::fixed(QStringLiteral("user%1").arg(k, 7, 10, QLatin1Char('0')), 50);
+    return store::fixed_login(QStringLiteral("user%1").arg(k, 7, 10, QChar(u'0')));
 }
 
 // A stand-in verifier of the real length: hashing a million times would only
 // slow the set-up.
 QString fake_verifier(long k) {
     return QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$%1$%2")
-        .arg(k, 22, 16, QLatin1Char('s'))
-        .arg(k, 43, 16, QLatin1Char('h'));
+        .arg(k, 22, 16, QChar(u's'))
+        .arg(k, 43, 16, QChar(u'h'));
 }
 
 sqlite3* open_db(const QString& path) {
@@ -175,8 +175,8 @@ template <class Rec> bool same(const store::table<Rec>& a, const store::table<Re
 
 QString make_db(const QTemporaryDir& dir, const QString& name) {
     const QString path = dir.filePath(name);
-    if (const QString e = store::create_database(path); !e.isEmpty()) {
-        std::fprintf(stderr, "cannot create the benchmark database: %s\n", qPrintable(e));
+    if (const tk::result made = store::create_database(path); !made.ok) {
+        std::fprintf(stderr, "cannot create the benchmark database: %s\n", qPrintable(made.error));
         std::exit(1);
     }
     return path;

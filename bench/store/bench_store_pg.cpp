@@ -43,7 +43,7 @@ constexpr int runs = 7;
 constexpr double target = 2.0;
 
 QString login(int k) {
-    return store::fixed(QStringLiteral("user%1").arg(k, 6, 10, QLatin1Char('0')), 50);
+    return store::fixed(QStringLiteral("user%1").arg(k, 6, 10, QChar(u'0')), 50);
 }
 
 // The server of this run, stopped and removed however the benchmark ends.
@@ -189,8 +189,8 @@ int main(int argc, char* argv[]) {
         return 1;
     store::settings().provider = store::postgres_provider;
     store::settings().path = conninfo;
-    if (const QString e = store::create_tables(); !e.isEmpty()) {
-        std::fprintf(stderr, "cannot create the tables: %s\n", qPrintable(e));
+    if (const tk::result made = store::create_tables(); !made.ok) {
+        std::fprintf(stderr, "cannot create the tables: %s\n", qPrintable(made.error));
         return 1;
     }
     // Logins in their 50-character form, verifiers of the real length.

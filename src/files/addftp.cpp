@@ -8,8 +8,7 @@ namespace files {
 Addftp::Addftp() : tk::Form(QStringLiteral("addftp"), QStringLiteral("Add New FTP"), 3255, 2895) {}
 
 Addftp& addftp() {
-    static auto* form = new Addftp;
-    return *form;
+    return tk::single_form<Addftp>();
 }
 
 void Addftp::build(QWidget* w) {

@@ -30,8 +30,7 @@ tk::ListBox* column_list(QWidget* parent, const QString& name, tk::twips_rect r)
 Ftp::Ftp() : tk::Form(QStringLiteral("ftp"), QStringLiteral("FTP"), 7455, 8295) {}
 
 Ftp& ftp() {
-    static auto* form = new Ftp;
-    return *form;
+    return tk::single_form<Ftp>();
 }
 
 QString folder_caption(const QString& cur_path) {
@@ -141,9 +140,9 @@ void Ftp::lst_FILE_DblClick() {
     const int k = selected.first().row();
     if (k == 0) {
         if (cur_path.size() > 2)
-            cur_path.truncate(cur_path.lastIndexOf(QLatin1Char('\\')));
+            cur_path.truncate(cur_path.lastIndexOf(u'\\'));
     } else if (k <= nb_dirs) {
-        cur_path += QLatin1Char('\\') + entries.at(k);
+        cur_path += u'\\' + entries.at(k);
     } else {
         return;
     }

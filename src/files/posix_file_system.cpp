@@ -115,7 +115,7 @@ QList<Drive> drives_from_mounts(const QList<Mount>& mounts) {
         others.append(m.path);
     }
     std::sort(others.begin(), others.end());
-    QList<Drive> drives{{QLatin1Char('c'), QByteArrayLiteral("/")}};
+    QList<Drive> drives{{u'c', QByteArrayLiteral("/")}};
     char16_t letter = u'd';
     for (const QByteArray& path : others) {
         if (letter > u'z')
@@ -143,11 +143,11 @@ const Drive* PosixFileSystem::drive_of(QChar letter) const {
 }
 
 QString PosixFileSystem::drive_text(const Drive& d) {
-    return d.letter + QLatin1String(": [") + QFile::decodeName(d.path) + QLatin1Char(']');
+    return d.letter + QStringLiteral(": [") + QFile::decodeName(d.path) + u']';
 }
 
 std::optional<QByteArray> PosixFileSystem::translate(const QString& path) const {
-    if (path.size() < 2 || path.at(1) != QLatin1Char(':'))
+    if (path.size() < 2 || path.at(1) != u':')
         return std::nullopt;
     const Drive* d = drive_of(path.at(0));
     if (!d)
@@ -158,20 +158,20 @@ std::optional<QByteArray> PosixFileSystem::translate(const QString& path) const 
     const qsizetype base = out.size(); // ".." stops here
     const QStringView rest = QStringView(path).mid(2);
     if (!rest.isEmpty()) {
-        if (rest.front() != QLatin1Char('\\'))
+        if (rest.front() != u'\\')
             return std::nullopt; // "c:a" would mean the drive's own current folder
         qsizetype at = 1;
         while (at < rest.size()) {
-            qsizetype end = rest.indexOf(QLatin1Char('\\'), at);
+            qsizetype end = rest.indexOf(u'\\', at);
             if (end < 0)
                 end = rest.size();
             const QStringView part = rest.mid(at, end - at);
             if (part.isEmpty())
                 return std::nullopt;
-            if (part == QLatin1String("..")) {
+            if (part == QStringLiteral("..")) {
                 const qsizetype slash = out.lastIndexOf('/');
                 out.truncate(slash < base ? base : slash);
-            } else if (part != QLatin1String(".") && !append_part(out, part)) {
+            } else if (part != QStringLiteral(".") && !append_part(out, part)) {
                 return std::nullopt;
             }
             at = end + 1;
@@ -282,9 +282,8 @@ std::optional<int> PosixFileSystem::attributes(const QString& path) {
         bits |= attr_system;
     if ((st.st_mode & 0222) == 0)
         bits |= attr_read_only;
-    const QStringView name = QStringView(path).mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
-    if (name.startsWith(QLatin1Char('.')) && name != QLatin1String(".") &&
-        name != QLatin1String(".."))
+    const QStringView name = QStringView(path).mid(path.lastIndexOf(u'\\') + 1);
+    if (name.startsWith(u'.') && name != QStringLiteral(".") && name != QStringLiteral(".."))
         bits |= attr_hidden;
     return bits;
 }

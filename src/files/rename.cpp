@@ -8,8 +8,7 @@ namespace files {
 Rename::Rename() : tk::Form(QStringLiteral("rename"), QStringLiteral("Rename"), 3270, 495) {}
 
 Rename& rename_dialog() {
-    static auto* form = new Rename;
-    return *form;
+    return tk::single_form<Rename>();
 }
 
 void Rename::build(QWidget* w) {

@@ -14,8 +14,7 @@ Changepwd::Changepwd()
     : tk::Form(QStringLiteral("changepwd"), QStringLiteral("Change Password"), 3615, 1215) {}
 
 Changepwd& changepwd() {
-    static auto* form = new Changepwd;
-    return *form;
+    return tk::single_form<Changepwd>();
 }
 
 void Changepwd::build(QWidget* w) {

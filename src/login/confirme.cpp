@@ -10,8 +10,7 @@ namespace login {
 Confirme::Confirme() : tk::Form(QStringLiteral("Confirme"), QStringLiteral("Confirm"), 3975, 495) {}
 
 Confirme& confirme() {
-    static auto* form = new Confirme;
-    return *form;
+    return tk::single_form<Confirme>();
 }
 
 void Confirme::build(QWidget* w) {

@@ -16,8 +16,7 @@ namespace login {
 Logguer::Logguer() : tk::Form(QStringLiteral("logguer"), QStringLiteral("Login"), 2775, 7695) {}
 
 Logguer& logguer() {
-    static auto* form = new Logguer;
-    return *form;
+    return tk::single_form<Logguer>();
 }
 
 QListWidget* Logguer::account_list() const {
@@ -88,7 +87,7 @@ void Logguer::fill_account_list() {
 }
 
 void Logguer::log() {
-    txt_psd_->setText(store::fixed(txt_psd_->text(), store::login_width));
+    txt_psd_->setText(store::fixed_login(txt_psd_->text()));
     txt_pwd_->setText(store::fixed(txt_pwd_->text(), store::pwd_width));
     const QString login = txt_psd_->text();
 
@@ -119,7 +118,7 @@ void Logguer::new_user() {
     } else if (txt_psd_->text().isEmpty() || txt_pwd_->text().isEmpty()) {
         lbl_LOA_->setText(QStringLiteral("No Login Or Password"));
     } else {
-        txt_psd_->setText(store::fixed(txt_psd_->text(), store::login_width));
+        txt_psd_->setText(store::fixed_login(txt_psd_->text()));
         store::load_comptes();
         if (store::find_by_login(store::tab_compte, txt_psd_->text()) != store::none) {
             lbl_LOA_->setText(QStringLiteral("Login Already Used"));

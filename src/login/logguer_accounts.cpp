@@ -64,7 +64,7 @@ void Logguer::delete_selected() {
     int n = selected_count(list_);
     if (n == 0)
         return;
-    const QString public_row = store::fixed(QStringLiteral(" Public"), store::login_width);
+    const QString public_row = store::fixed_login(QStringLiteral(" Public"));
     // Every account of one press goes in one transaction, with the rights it held.
     QStringList doomed;
     for (int r = 0; n > 0 && r < list_->count(); ++r) {

@@ -14,8 +14,7 @@ Base::Base()
                tk::window_kind::toolbar) {}
 
 Base& base() {
-    static auto* form = new Base;
-    return *form;
+    return tk::single_form<Base>();
 }
 
 void Base::build(QWidget* w) {

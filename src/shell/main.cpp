@@ -12,8 +12,8 @@
 int main(int argc, char* argv[]) {
     tk::report_file_size_limit();
     // Without a display QApplication would abort with Qt's own words.
-    if (const QString problem = tk::graphical_session_problem(); !problem.isEmpty()) {
-        std::fprintf(stderr, "dockel: %s\n", problem.toLocal8Bit().constData());
+    if (const tk::result session = tk::check_graphical_session(); !session.ok) {
+        std::fprintf(stderr, "dockel: %s\n", session.error.toLocal8Bit().constData());
         return 1;
     }
     QApplication app(argc, argv);

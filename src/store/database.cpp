@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QVariant>
@@ -38,37 +39,33 @@ bool names_a_password(const QString& conninfo) {
 }
 
 namespace sql {
-const QString q_comptes = QStringLiteral("SELECT loggin, pwd FROM compte");
-const QString q_insert_compte = QStringLiteral("INSERT INTO compte (loggin, pwd) VALUES (?, ?)");
-const QString q_delete_compte = QStringLiteral("DELETE FROM compte WHERE loggin = ?");
+using namespace schema::col;
+const QString q_comptes = schema::select(schema::compte, compte_read);
+const QString q_insert_compte = schema::insert(schema::compte);
+const QString q_delete_compte = schema::remove(schema::compte, loggin);
 // Only while the row still holds the verifier the old password was checked
 // against: a change made meanwhile elsewhere is never overwritten.
 const QString q_update_pwd =
-    QStringLiteral("UPDATE compte SET pwd = ? WHERE loggin = ? AND pwd = ?");
-const QString q_compte = QStringLiteral("SELECT pwd FROM compte WHERE loggin = ?");
-const QString q_delete_acces = QStringLiteral("DELETE FROM acceder WHERE loggin = ?");
-const QString q_acces =
-    QStringLiteral("SELECT loggin, psd, ftpa, contacta FROM acceder WHERE loggin = ?");
-const QString q_ftp =
-    QStringLiteral("SELECT log, adress, mdp, port, nom FROM ftp WHERE loggin = ?");
-const QString q_contact =
-    QStringLiteral("SELECT num, nom, prenom, adress, cp, ville FROM contact WHERE loggin = ?");
+    QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %2 = ?")
+        .arg(schema::name_of(schema::compte), QLatin1String(pwd), QLatin1String(loggin));
+const QString q_compte = schema::select(schema::compte, pwd_read, loggin);
+const QString q_delete_acces = schema::remove(schema::acceder, loggin);
+const QString q_acces = schema::select(schema::acceder, acces_read, loggin);
+const QString q_ftp = schema::select(schema::ftp, ftp_read, loggin);
+const QString q_contact = schema::select(schema::contact, contact_read, loggin);
 // The collation is named in the statement as well as on the column: a
 // PostgreSQL database made before its columns compared by code point still
 // gets the right rows, though by a scan until `dockel-db upgrade` has run.
 QString q_compte_login(const QString& provider) {
-    return QStringLiteral("SELECT loggin, pwd FROM compte WHERE (loggin%1 >= ? AND loggin%1 < ?) "
-                          "OR (loggin%1 >= ? AND loggin%1 < ?)")
-        .arg(by_code_point(provider));
+    return schema::select(schema::compte, compte_read) +
+           QStringLiteral(" WHERE (%1 >= ? AND %1 < ?) OR (%1 >= ? AND %1 < ?)")
+               .arg(QLatin1String(loggin) + schema::by_code_point(provider));
 }
 // The loads read the rights, sites and contacts of one login at a time.
-const QString acces_index =
-    QStringLiteral("CREATE INDEX IF NOT EXISTS acceder_loggin ON acceder (loggin)");
-const QString ftp_index = QStringLiteral("CREATE INDEX IF NOT EXISTS ftp_loggin ON ftp (loggin)");
-const QString contact_index =
-    QStringLiteral("CREATE INDEX IF NOT EXISTS contact_loggin ON contact (loggin)");
-const QString unique_login_index =
-    QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS compte_loggin ON compte (loggin)");
+const QString acces_index = schema::index(schema::acceder, loggin);
+const QString ftp_index = schema::index(schema::ftp, loggin);
+const QString contact_index = schema::index(schema::contact, loggin);
+const QString unique_login_index = schema::index(schema::compte, loggin, true);
 } // namespace sql
 
 namespace {
@@ -108,8 +105,23 @@ void configure(QSqlDatabase& db, const db_settings& s, const QString& path) {
     }
 }
 
-const QStringList table_names{QStringLiteral("compte"), QStringLiteral("acceder"),
-                              QStringLiteral("ftp"), QStringLiteral("contact")};
+const QStringList table_names = schema::table_names();
+
+// The columns of the program's tables that a database's tables lack, as
+// "table.column"; a table that is missing altogether is not counted here.
+QStringList missing_columns(const QSqlDatabase& db, const QStringList& present) {
+    QStringList missing;
+    for (const schema::table* t : schema::tables) {
+        const QString name = schema::name_of(*t);
+        if (!present.contains(name))
+            continue;
+        const QSqlRecord fields = db.record(name);
+        for (const schema::column& c : t->columns)
+            if (fields.indexOf(QLatin1String(c.name)) < 0)
+                missing << name + u'.' + QLatin1String(c.name);
+    }
+    return missing;
+}
 
 // A path as it can be typed back into a shell.
 QString shell_word(const QString& path) {
@@ -172,21 +184,28 @@ QString open_failure(const db_settings& s, const QString& error) {
 QString statement_failure(const QSqlDatabase& db, const QString& path, const QSqlError& error) {
     const QString text = QStringLiteral("%1: %2").arg(path, error.text());
     const QString code = error.nativeErrorCode();
-    if (db.driverName() == sqlite && code != QLatin1String("1") && code != QLatin1String("26"))
+    if (db.driverName() == sqlite && code != QStringLiteral("1") && code != QStringLiteral("26"))
         return text;
     // PostgreSQL: only undefined_table is about the tables; a server gone or a
     // statement cancelled is not.
-    if (db.driverName() != sqlite && code != QLatin1String("42P01"))
+    if (db.driverName() != sqlite && code != QStringLiteral("42P01"))
         return text;
     const QStringList present = db.tables();
     QStringList missing;
     for (const QString& t : table_names)
         if (!present.contains(t))
             missing << t;
-    if (missing.isEmpty())
-        return text;
     const QString what =
         db.driverName() == sqlite ? QStringLiteral("file") : QStringLiteral("database");
+    if (missing.isEmpty()) {
+        // A column the program reads that is not there is named, rather than
+        // read as a column of empty values.
+        const QStringList columns = missing_columns(db, present);
+        if (columns.isEmpty())
+            return text;
+        return QStringLiteral("%1. The %2 is not a complete dockel database: it has no column %3")
+            .arg(text, what, columns.join(QStringLiteral(", ")));
+    }
     if (missing.size() == table_names.size())
         return QStringLiteral("%1. The %2 is not a dockel database: it has none of the tables "
                               "compte, acceder, ftp and contact")
@@ -333,8 +352,8 @@ bool is_unique_violation(const QSqlError& error) {
     const QString code = error.nativeErrorCode();
     // SQLite: SQLITE_CONSTRAINT_UNIQUE and SQLITE_CONSTRAINT_PRIMARYKEY, the
     // extended codes; PostgreSQL: SQLSTATE unique_violation.
-    return code == QLatin1String("2067") || code == QLatin1String("1555") ||
-           code == QLatin1String("23505");
+    return code == QStringLiteral("2067") || code == QStringLiteral("1555") ||
+           code == QStringLiteral("23505");
 }
 
 bool connection::fetch(QSqlQuery& query) {
@@ -350,7 +369,7 @@ bool connection::fetch(QSqlQuery& query) {
 bool insert_compte(const QString& login, const QString& verifier) {
     connection c;
     QSqlQuery q = c.prepare(sql::q_insert_compte);
-    return c.run_unique(q, {fixed(login, login_width), verifier});
+    return c.run_unique(q, {fixed_login(login), verifier});
 }
 
 int delete_comptes(const QStringList& logins) {
@@ -360,7 +379,7 @@ int delete_comptes(const QStringList& logins) {
     QSqlQuery acces = c.prepare(sql::q_delete_acces);
     int deleted = 0;
     for (const QString& login : logins) {
-        const QString key = fixed(login, login_width);
+        const QString key = fixed_login(login);
         c.run(compte, {key});
         const int rows = compte.numRowsAffected();
         // Rights go with the account that held them, so that whoever creates the
@@ -376,7 +395,7 @@ int delete_comptes(const QStringList& logins) {
 }
 
 pwd_change change_pwd(const QString& login, const QString& old, const QString& new_verifier) {
-    const QString key = fixed(login, login_width);
+    const QString key = fixed_login(login);
     connection c;
     QSqlQuery read = c.prepare(sql::q_compte);
     c.run(read, {key});
@@ -398,15 +417,12 @@ pwd_change change_pwd(const QString& login, const QString& old, const QString& n
     return pwd_change::wrong_password;
 }
 
-QString by_code_point(const QString& provider) {
-    return provider == postgres_provider ? QStringLiteral(" COLLATE \"C\"") : QString();
-}
-
 QStringList upgrade_schema() {
     connection c;
     c.begin();
     QSqlQuery twice =
-        c.prepare(QStringLiteral("SELECT loggin FROM compte GROUP BY loggin HAVING COUNT(*) > 1"));
+        c.prepare(QStringLiteral("SELECT %1 FROM %2 GROUP BY %1 HAVING COUNT(*) > 1")
+                      .arg(QLatin1String(schema::col::loggin), schema::name_of(schema::compte)));
     c.run(twice, {});
     QStringList duplicated;
     while (c.fetch(twice))
@@ -417,11 +433,13 @@ QStringList upgrade_schema() {
     // Logins compare by code point before the unique index is made, so that it
     // is made in that order; one already there is rebuilt in it. Equality is
     // bytewise under every default collation: no row becomes a duplicate.
-    const QString by_code = by_code_point(c.database().driverName());
+    const QString by_code = schema::by_code_point(c.database().driverName());
     if (!by_code.isEmpty())
-        for (const QString& table : table_names)
-            c.execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN loggin TYPE TEXT%2")
-                          .arg(table, by_code));
+        for (const schema::table* t : schema::tables)
+            for (const schema::column& col : t->columns)
+                if (col.by_code)
+                    c.execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE TEXT%3")
+                                  .arg(schema::name_of(*t), QLatin1String(col.name), by_code));
     // The indexes the loads read by, with the one that keeps logins unique.
     for (const QString& statement :
          {sql::unique_login_index, sql::acces_index, sql::ftp_index, sql::contact_index})
@@ -430,19 +448,13 @@ QStringList upgrade_schema() {
     return {};
 }
 
-QStringList schema(const QString& provider) {
-    const QString login = QStringLiteral("loggin TEXT") + by_code_point(provider);
+QStringList create_statements(const QString& provider) {
     return {
-        QStringLiteral("CREATE TABLE compte (%1 NOT NULL, pwd TEXT NOT NULL)").arg(login),
+        schema::create(schema::compte, provider),
         sql::unique_login_index,
-        QStringLiteral("CREATE TABLE acceder (%1, psd TEXT, ftpa INTEGER, contacta INTEGER)")
-            .arg(login),
-        QStringLiteral("CREATE TABLE ftp (%1, log TEXT, adress TEXT, mdp TEXT, port INTEGER, "
-                       "nom TEXT)")
-            .arg(login),
-        QStringLiteral("CREATE TABLE contact (%1, num INTEGER, nom TEXT, prenom TEXT, "
-                       "adress TEXT, cp TEXT, ville TEXT)")
-            .arg(login),
+        schema::create(schema::acceder, provider),
+        schema::create(schema::ftp, provider),
+        schema::create(schema::contact, provider),
         sql::acces_index,
         sql::ftp_index,
         sql::contact_index,
@@ -451,24 +463,25 @@ QStringList schema(const QString& provider) {
 
 namespace {
 
-// The schema's statements on an open connection, in one transaction; the
-// database's message, or a null string.
-QString tables_in(QSqlDatabase& db) {
+// The schema's statements on an open connection, in one transaction. A failure
+// carries the database's message, which may be empty.
+tk::result tables_in(QSqlDatabase& db) {
     if (!db.transaction())
-        return db.lastError().text();
-    QString error;
-    for (const QString& statement : schema(db.driverName())) {
+        return tk::result::failed(db.lastError().text());
+    for (const QString& statement : create_statements(db.driverName())) {
         QSqlQuery q(db);
         if (!q.exec(statement)) {
-            error = q.lastError().text();
-            break;
+            const QString error = q.lastError().text();
+            db.rollback();
+            return tk::result::failed(error);
         }
     }
-    if (error.isNull() && !db.commit())
-        error = db.lastError().text();
-    if (!error.isNull())
+    if (!db.commit()) {
+        const QString error = db.lastError().text();
         db.rollback();
-    return error;
+        return tk::result::failed(error);
+    }
+    return tk::result::done();
 }
 
 // Which of the four tables the database already holds, in its current schema.
@@ -476,9 +489,11 @@ QStringList present_tables(QSqlDatabase& db) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     QStringList found;
+    // The names are the schema's own, never input.
     if (!q.prepare(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
-                                  "table_schema = current_schema() AND table_name IN "
-                                  "('compte', 'acceder', 'ftp', 'contact') ORDER BY table_name")) ||
+                                  "table_schema = current_schema() AND table_name IN ('%1') "
+                                  "ORDER BY table_name")
+                       .arg(schema::table_names().join(QStringLiteral("', '")))) ||
         !q.exec())
         return {QStringLiteral("?")};
     while (q.next())
@@ -487,23 +502,23 @@ QStringList present_tables(QSqlDatabase& db) {
 }
 
 // The four tables in a file that exists and is empty.
-QString make_tables(const QString& path) {
+tk::result make_tables(const QString& path) {
     const QString name = unique_name();
-    QString error;
+    tk::result made;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(sqlite, name);
         db_settings s = settings();
         s.provider = sqlite;
         configure(db, s, path);
         if (!db.isValid() || !db.open())
-            error = db.lastError().text();
+            made = tk::result::failed(db.lastError().text());
         else
-            error = tables_in(db);
+            made = tables_in(db);
     }
     give_up(name);
-    if (!error.isNull() && error.isEmpty())
-        error = QStringLiteral("the tables could not be created");
-    return error;
+    if (!made.ok && made.error.isEmpty())
+        made.error = QStringLiteral("the tables could not be created");
+    return made;
 }
 
 QString system_error() {
@@ -512,59 +527,60 @@ QString system_error() {
 
 } // namespace
 
-QString create_database(const QString& path) {
+tk::result create_database(const QString& path) {
     const QByteArray target = QFile::encodeName(path);
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink())
-        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(EEXIST)));
+        return tk::result::failed(
+            QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(EEXIST))));
     // Made under a temporary name beside it and linked into place only once
     // complete: a failure, a full disk or a killed tool never leaves a file
     // without tables under the name, and an existing file is never replaced.
     QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
                         QStringLiteral(".XXXXXX"));
     if (!temp.open()) // mode 0600
-        return QStringLiteral("%1: %2").arg(path, temp.errorString());
+        return tk::result::failed(QStringLiteral("%1: %2").arg(path, temp.errorString()));
     temp.close();
     const QString made = temp.fileName();
-    QString error = make_tables(made);
-    if (error.isEmpty()) {
+    tk::result done = make_tables(made);
+    if (done.ok) {
         const QByteArray from = QFile::encodeName(made);
         if (::link(from.constData(), target.constData()) != 0) {
             // File systems without hard links: a rename that never replaces.
             const bool no_links = errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS;
             if (!no_links || ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, target.constData(),
                                          RENAME_NOREPLACE) != 0)
-                error = QStringLiteral("%1: %2").arg(path, system_error());
+                done = tk::result::failed(QStringLiteral("%1: %2").arg(path, system_error()));
         }
     }
     QFile::remove(made + QStringLiteral("-journal")); // left only by a failed commit
-    return error;                                     // the temporary name goes with `temp`
+    return done;                                      // the temporary name goes with `temp`
 }
 
-QString create_tables() {
+tk::result create_tables() {
     const db_settings& s = settings();
     if (s.provider == sqlite)
         return create_database(s.path);
     if (s.provider == postgres_provider && names_a_password(s.path))
-        return QStringLiteral("the connection string holds a password");
+        return tk::result::failed(QStringLiteral("the connection string holds a password"));
     const QString name = unique_name();
-    QString error;
+    tk::result made;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(s.provider, name);
         configure(db, s, s.path);
         if (!db.isValid() || !db.open()) {
-            error = QStringLiteral("%1: %2").arg(s.path, db.lastError().text());
+            made = tk::result::failed(QStringLiteral("%1: %2").arg(s.path, db.lastError().text()));
         } else if (const QStringList there = present_tables(db); !there.isEmpty()) {
-            error = QStringLiteral("%1: the database already has the tables %2")
-                        .arg(s.path, there.join(QStringLiteral(", ")));
+            made = tk::result::failed(QStringLiteral("%1: the database already has the tables %2")
+                                          .arg(s.path, there.join(QStringLiteral(", "))));
         } else {
-            error = tables_in(db);
+            made = tables_in(db);
         }
     }
     give_up(name);
-    if (!error.isNull() && error.isEmpty())
-        return QStringLiteral("%1: the tables could not be created").arg(s.path);
-    return error;
+    if (!made.ok && made.error.isEmpty())
+        made.error = QStringLiteral("%1: the tables could not be created").arg(s.path);
+    return made;
 }
 
 } // namespace store

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "store/schema.h"
+#include "toolkit/failure.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,8 +31,20 @@ db_settings build_settings();
 // the user's password file, never in the build or on a command line.
 bool names_a_password(const QString& conninfo);
 
-// The statement catalogue: every value a `?`, bound, never spliced in.
+// The statement catalogue, made from the schema's names: every value a `?`,
+// bound, never spliced in.
 namespace sql {
+// The columns the reads take, in the order their records hold them; the loads
+// look each one up by its name.
+inline constexpr const char* compte_read[] = {schema::col::loggin, schema::col::pwd};
+inline constexpr const char* acces_read[] = {schema::col::loggin, schema::col::psd,
+                                             schema::col::ftpa, schema::col::contacta};
+inline constexpr const char* ftp_read[] = {schema::col::log, schema::col::adress, schema::col::mdp,
+                                           schema::col::port, schema::col::nom};
+inline constexpr const char* contact_read[] = {schema::col::num,    schema::col::nom,
+                                               schema::col::prenom, schema::col::adress,
+                                               schema::col::cp,     schema::col::ville};
+inline constexpr const char* pwd_read[] = {schema::col::pwd};
 extern const QString q_comptes;
 extern const QString q_insert_compte;
 extern const QString q_delete_compte;
@@ -124,32 +139,23 @@ enum class pwd_change { changed, unknown_account, wrong_password };
 // change made meanwhile elsewhere is never overwritten.
 pwd_change change_pwd(const QString& login, const QString& old, const QString& new_verifier);
 
-// How a login column compares on an engine: by code point, as find_compte's
-// ranges expect. SQLite's TEXT does by itself (BINARY); PostgreSQL compares by
-// the database's default collation, a linguistic one on most servers (spaces
-// and punctuation weigh little there, case folds), unless told " COLLATE \"C\"".
-// The one place that knows; empty for SQLite.
-QString by_code_point(const QString& provider);
-
-// Brings a database made before the unique index up to date, and on
-// PostgreSQL one made before its login columns compared by code point.
-// Returns the logins stored more than once (nothing is changed then), or an
-// empty list once the index is in place.
+// Brings a database made before the unique index up to date. Returns the logins
+// stored more than once (nothing is changed then), or an empty list once the
+// index is in place.
 QStringList upgrade_schema();
 
 // The four tables on an engine, as the database tool and the tests create
 // them. The program itself never creates the file or a table. PostgreSQL's
 // `text` keeps trailing spaces, as SQLite's TEXT does (never char(n), which
-// pads); its login columns compare by code point (by_code_point).
-QStringList schema(const QString& provider);
+// pads); its login columns compare by code point (schema::by_code_point).
+QStringList create_statements(const QString& provider);
 // Creates a new database file with the four tables (mode 0600), built under a
 // temporary name in the same folder and linked into place once complete.
-// Returns an empty string, or what went wrong; never replaces an existing file
-// and leaves no file behind when it fails.
-QString create_database(const QString& path);
+// Never replaces an existing file and leaves no file behind when it fails.
+tk::result create_database(const QString& path);
 // Creates the four tables in the existing, empty database of settings() (a
 // PostgreSQL database the administrator made), in one transaction. Refuses a
-// database that already holds one of them. An empty string, or what went wrong.
-QString create_tables();
+// database that already holds one of them.
+tk::result create_tables();
 
 } // namespace store

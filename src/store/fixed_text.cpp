@@ -18,4 +18,8 @@ QString fixed(const QString& value, int width) {
     return out;
 }
 
+QString fixed_login(const QString& login) {
+    return fixed(login, login_width);
+}
+
 } // namespace store

@@ -19,4 +19,8 @@ inline constexpr int city_width = 255;
 // spaces, so the result is always exactly `width` long.
 QString fixed(const QString& value, int width);
 
+// A login in its 50-unit form, the one every login is stored, listed and
+// compared in; a login already in it is returned as it is.
+QString fixed_login(const QString& login);
+
 } // namespace store

@@ -5,6 +5,7 @@
 #include "store/passwords.h"
 #include "store/rows.h"
 #include "store/tables.h"
+#include "toolkit/failure.h"
 
 #include <QHash>
 #include <QVariant>
@@ -15,11 +16,17 @@
 namespace store {
 namespace {
 
-// Columns are read by name; the index is looked up once per statement.
+// Columns are read by name; the index is looked up once per statement. A
+// column the statement does not give is a failure, never a column of empty
+// values.
 struct columns {
-    columns(const rows& r, std::initializer_list<const char*> names) {
-        for (const char* n : names)
-            at.push_back(r.column(n));
+    columns(const rows& r, schema::names names) {
+        for (const char* n : names) {
+            const int k = r.column(n);
+            if (k < 0)
+                tk::fail(QStringLiteral("the database gives no column %1").arg(QLatin1String(n)));
+            at.push_back(k);
+        }
     }
     int operator[](size_t k) const { return at[k]; }
     std::vector<int> at;
@@ -55,7 +62,7 @@ void load_comptes() {
     read_transaction t(c);
     {
         rows q(c, sql::q_comptes);
-        const columns col(q, {"loggin", "pwd"});
+        const columns col(q, sql::compte_read);
         q.run({});
         while (q.next())
             tab_compte.append({q.text(col[0]), q.text(col[1])});
@@ -77,9 +84,9 @@ void load_actif_data() {
         rows acces(c, sql::q_acces);
         rows ftp(c, sql::q_ftp);
         rows contact(c, sql::q_contact);
-        const columns ac(acces, {"loggin", "psd", "ftpa", "contacta"});
-        const columns fc(ftp, {"log", "adress", "mdp", "port", "nom"});
-        const columns cc(contact, {"num", "nom", "prenom", "adress", "cp", "ville"});
+        const columns ac(acces, sql::acces_read);
+        const columns fc(ftp, sql::ftp_read);
+        const columns cc(contact, sql::contact_read);
 
         const int actifs = nb_actif();
         for (int k = 0; k < actifs; ++k) {
@@ -127,13 +134,13 @@ namespace {
 QStringList login_ranges(const QString& key) {
     const QChar last = key.back();
     const QString head = key.left(login_width - 1);
-    if (last == QLatin1Char(' ')) {
+    if (last == u' ') {
         qsizetype end = key.size();
-        while (end > 0 && key.at(end - 1) == QLatin1Char(' '))
+        while (end > 0 && key.at(end - 1) == u' ')
             --end;
         // From the text without its spaces up to, not including, the key with
         // its last space raised to the next character.
-        return {key.left(end), head + QLatin1Char('!'), head + QChar(0xd800) + QChar(0xdc00),
+        return {key.left(end), head + u'!', head + QChar(0xd800) + QChar(0xdc00),
                 head + QChar(0xdbff) + QChar(0xdfff) + QChar(0xdbff) + QChar(0xdfff)};
     }
     // A key without a trailing space is matched by itself and by longer logins
@@ -150,14 +157,14 @@ QStringList login_ranges(const QString& key) {
 } // namespace
 
 std::optional<compte_rec> find_compte(const QString& login, const QString& password) {
-    const QString key = fixed(login, login_width);
+    const QString key = fixed_login(login);
     tab_compte.leave_to_reload(load_comptes);
     std::optional<compte_rec> found;
     // One statement, consistent by itself: no transaction around it, which on
     // a database server would be two more round trips.
     connection c;
     rows q(c, sql::q_compte_login(c.database().driverName()));
-    const columns col(q, {"loggin", "pwd"});
+    const columns col(q, sql::compte_read);
     q.run(login_ranges(key));
     // Hashing is slow on purpose: only rows of the right login are verified.
     while (!found && q.next()) {

@@ -14,8 +14,6 @@
 
 #include <cstring>
 
-using namespace Qt::StringLiterals;
-
 namespace store {
 
 struct rows::impl {
@@ -65,7 +63,7 @@ struct qt_rows final : rows::impl {
         bound.reserve(values.size());
         // A null text would be bound as NULL; every value here is a text.
         for (const QString& v : values)
-            bound.append(v.isNull() ? QString(u""_s) : v);
+            bound.append(v.isNull() ? QString(QStringLiteral("")) : v);
         c_.run(q_, bound);
         resolve();
     }
@@ -98,7 +96,7 @@ struct qt_rows final : rows::impl {
 
 sqlite3* sqlite_handle(const connection& c) {
     const QSqlDatabase db = c.database();
-    if (db.driverName() != QLatin1String("QSQLITE"))
+    if (db.driverName() != QStringLiteral("QSQLITE"))
         return nullptr;
     const QVariant h = db.driver()->handle();
     if (!h.isValid() || std::strcmp(h.typeName(), "sqlite3*") != 0)

@@ -43,13 +43,13 @@ char* toString(const stored_text& t) {
 
 // `pwd` holds a verifier, not a typed password, so it is kept as it is.
 compte_rec fitted(compte_rec r) {
-    r.loggin = fixed(r.loggin, login_width);
+    r.loggin = fixed_login(r.loggin);
     return r;
 }
 
 acces_rec fitted(acces_rec r) {
-    r.loggin = fixed(r.loggin, login_width);
-    r.psd = fixed(r.psd, login_width);
+    r.loggin = fixed_login(r.loggin);
+    r.psd = fixed_login(r.psd);
     return r;
 }
 
@@ -74,7 +74,7 @@ namespace {
 
 template <class Rec, class Field>
 int find_first(const table<Rec>& t, const QString& login, Field field) {
-    const QString key = fixed(login, login_width);
+    const QString key = fixed_login(login);
     const int n = t.count();
     for (int k = 0; k < n; ++k)
         if (t.row(k).*field == key)
@@ -98,7 +98,7 @@ int find_by_psd(const table<acces_rec>& t, const QString& login) {
 
 int find_by_login_and_password(const table<compte_rec>& t, const QString& login,
                                const QString& password) {
-    const QString key = fixed(login, login_width);
+    const QString key = fixed_login(login);
     const int n = t.count();
     // Hashing is slow on purpose: only rows with the right login are verified.
     for (int k = 0; k < n; ++k)

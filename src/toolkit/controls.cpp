@@ -187,12 +187,12 @@ QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, t
 }
 
 QMimeData* ListBox::mimeData(const QList<QListWidgetItem*>& items) const {
-    QMimeData* data = QListWidget::mimeData(items);
+    QMimeData* mime = QListWidget::mimeData(items);
     QStringList texts;
     for (const QListWidgetItem* it : items)
         texts << it->text();
-    data->setText(texts.join(QLatin1Char('\n')));
-    return data;
+    mime->setText(texts.join(u'\n'));
+    return mime;
 }
 
 ListBox* list(QWidget* parent, const QString& name, twips_rect r, list_options o) {

@@ -29,4 +29,14 @@ struct failure {
     QString message;
 };
 
+// What an operation that may fail without ending the program returns: done, or
+// why it could not be done. Success is never told by an empty text.
+struct [[nodiscard]] result {
+    bool ok = true;
+    QString error; // why, when not ok
+
+    static result done() { return {}; }
+    static result failed(QString why) { return {false, std::move(why)}; }
+};
+
 } // namespace tk

@@ -94,6 +94,15 @@ private:
     QPointer<QWidget> widget_;
 };
 
+// The one object of a window class, made at its first use. Every window of the
+// program is one object for the whole run: its public fields (Change Password's
+// `i`) outlive its unloads, and it is never destroyed, so nothing of it is torn
+// down after the application object is gone at exit.
+template <class F> F& single_form() {
+    static F* const form = new F;
+    return *form;
+}
+
 // The list of loaded forms, oldest first: index 0 is the toolbar.
 int forms_count();
 Form* forms_at(int index);

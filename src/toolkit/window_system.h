@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/failure.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -25,9 +27,9 @@ void keep_off_taskbar(QWidget* window);
 // there is one (the X server's time); input stamped up to it happened before now.
 std::optional<quint32> input_clock_now();
 
-// Why the program cannot show its windows here, or an empty string: on X11 (the
+// Whether the program can show its windows here, else why not: on X11 (the
 // platform unless QT_QPA_PLATFORM names another) an X display must answer.
 // Asked before the application object exists, which would abort without one.
-QString graphical_session_problem();
+result check_graphical_session();
 
 } // namespace tk

@@ -12,8 +12,8 @@ std::optional<quint32> input_clock_now() {
 }
 
 // Without xcb the platform plugin reports its own failures.
-QString graphical_session_problem() {
-    return QString();
+result check_graphical_session() {
+    return result::done();
 }
 
 } // namespace tk

@@ -9,7 +9,7 @@ namespace tk {
 namespace {
 
 xcb_connection_t* x11_connection() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
@@ -111,22 +111,24 @@ void keep_off_taskbar(QWidget* window) {
     xcb_flush(c);
 }
 
-QString graphical_session_problem() {
+result check_graphical_session() {
     // The first platform Qt would try; another one (offscreen for tests) needs no
     // X display.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM").split(';').first().trimmed();
     if (!platform.isEmpty() && !platform.startsWith("xcb"))
-        return QString();
+        return result::done();
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const bool answered = xcb_connection_has_error(c) == 0;
     xcb_disconnect(c);
     if (answered)
-        return QString();
+        return result::done();
     const QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
-    return QStringLiteral("this program needs a graphical session (X11, or Wayland with "
-                          "XWayland), and %1")
-        .arg(display.isEmpty() ? QStringLiteral("DISPLAY is not set")
-                               : QStringLiteral("the X display %1 does not answer").arg(display));
+    return result::failed(
+        QStringLiteral("this program needs a graphical session (X11, or Wayland with "
+                       "XWayland), and %1")
+            .arg(display.isEmpty()
+                     ? QStringLiteral("DISPLAY is not set")
+                     : QStringLiteral("the X display %1 does not answer").arg(display)));
 }
 
 } // namespace tk

@@ -183,7 +183,7 @@ void CarnetTest::design_state() {
                                       tk::to_px(d.height)));
         QVERIFY2(w->isEnabled() == d.enabled, d.name);
         if (auto* c = qobject_cast<QComboBox*>(w)) {
-            QCOMPARE(c->isEditable(), name != QLatin1String("cmb_num"));
+            QCOMPARE(c->isEditable(), name != QStringLiteral("cmb_num"));
             QCOMPARE(c->count(), 0);
         }
     }

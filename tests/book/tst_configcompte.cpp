@@ -71,7 +71,7 @@ private Q_SLOTS:
 void ConfigcompteTest::init() {
     // A fresh, empty database for every test.
     const QString db = dir_.filePath(QStringLiteral("bdd%1.db").arg(++databases_));
-    QCOMPARE(store::create_database(db), QString());
+    QVERIFY(store::create_database(db).ok);
     store::settings().path = db;
     store::reset_store();
     toolbar_.load();
@@ -244,7 +244,7 @@ void ConfigcompteTest::controls_without_behaviour_change_nothing() {
     const QPoint place(dialog_.left(), dialog_.top());
 
     test::StepRecorder rec;
-    if (control == QLatin1String("lst_cmpt")) {
+    if (control == QStringLiteral("lst_cmpt")) {
         // Click on a row, not on the empty space below the rows.
         QListWidget* l = lst_cmpt();
         QTest::mouseClick(l->viewport(), Qt::LeftButton, {},

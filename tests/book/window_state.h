@@ -15,23 +15,23 @@ namespace test {
 inline QString control_state(const QWidget* w) {
     QString s = w->objectName() + (w->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
     if (auto* g = qobject_cast<const QGroupBox*>(w))
-        s += QStringLiteral(" [") + g->title() + QLatin1Char(']');
+        s += QStringLiteral(" [") + g->title() + u']';
     else if (auto* l = qobject_cast<const QLabel*>(w))
-        s += QStringLiteral(" [") + l->text() + QLatin1Char(']');
+        s += QStringLiteral(" [") + l->text() + u']';
     else if (auto* e = qobject_cast<const QLineEdit*>(w))
-        s += QStringLiteral(" [") + e->text() + QLatin1Char(']');
+        s += QStringLiteral(" [") + e->text() + u']';
     else if (auto* c = qobject_cast<const QComboBox*>(w))
         s += QStringLiteral(" [") + c->currentText() + QStringLiteral("] rows ") +
              QString::number(c->count());
     else if (auto* b = qobject_cast<const QAbstractButton*>(w))
-        s += QStringLiteral(" [") + b->text() + QLatin1Char(']') +
+        s += QStringLiteral(" [") + b->text() + u']' +
              (b->isChecked() ? QStringLiteral(" ticked") : QString());
     else if (auto* list = qobject_cast<const QListWidget*>(w)) {
-        s += QStringLiteral(" rows ") + tk::list_rows(list).join(QLatin1Char('|'));
+        s += QStringLiteral(" rows ") + tk::list_rows(list).join(u'|');
         QStringList selected;
         for (const QListWidgetItem* it : list->selectedItems())
             selected << it->text();
-        s += QStringLiteral(" selected ") + selected.join(QLatin1Char('|'));
+        s += QStringLiteral(" selected ") + selected.join(u'|');
     }
     return s;
 }
@@ -41,7 +41,7 @@ inline QString control_state(const QWidget* w) {
 inline QStringList window_state(const QWidget* window, const QString& except = {}) {
     QStringList out;
     for (const QWidget* w : window->findChildren<QWidget*>()) {
-        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")) ||
+        if (w->objectName().isEmpty() || w->objectName().startsWith(QStringLiteral("qt_")) ||
             w->objectName() == except)
             continue;
         out << control_state(w);

@@ -21,12 +21,11 @@ namespace test {
 class MappedDrives {
 public:
     // One empty folder per letter; `current` is the process's drive.
-    explicit MappedDrives(const QString& letters = QStringLiteral("cd"),
-                          QChar current = QLatin1Char('c')) {
+    explicit MappedDrives(const QString& letters = QStringLiteral("cd"), QChar current = u'c') {
         QList<files::Drive> drives;
         for (QChar l : letters) {
             QDir(tmp_.path()).mkdir(l);
-            drives.append({l, QFile::encodeName(tmp_.path() + QLatin1Char('/') + l)});
+            drives.append({l, QFile::encodeName(tmp_.path() + u'/' + l)});
         }
         fs_ = std::make_unique<files::PosixFileSystem>(drives, current);
         previous_ = files::set_file_system(fs_.get());
@@ -46,12 +45,12 @@ public:
     files::PosixFileSystem& fs() { return *fs_; }
 
     // The host path of a place on a drive: host("c", "a/b").
-    QString host(const QString& where) const { return tmp_.path() + QLatin1Char('/') + where; }
+    QString host(const QString& where) const { return tmp_.path() + u'/' + where; }
     // Creates the folders and files of a tree given as paths from the top, one
     // per item; a path ending with "/" is a folder: {"c/a/", "c/a/x.txt"}.
     void make(const QStringList& items) const {
         for (const QString& item : items) {
-            if (item.endsWith(QLatin1Char('/'))) {
+            if (item.endsWith(u'/')) {
                 QVERIFY(QDir().mkpath(host(item)));
             } else {
                 QFile f(host(item));

@@ -13,25 +13,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
-const QString up_row = u"   \\.."_s;
-const QString up = u"<up>"_s;         // a click list's up row
-const QString beside = u"<beside>"_s; // a double-click beside the rows
+const QString up_row = QStringLiteral("   \\..");
+const QString up = QStringLiteral("<up>");         // a click list's up row
+const QString beside = QStringLiteral("<beside>"); // a double-click beside the rows
 
 files::Ftp& panel() {
     return files::ftp();
 }
 QListWidget* lst_file() {
-    return panel().control<QListWidget>(u"lst_FILE"_s);
+    return panel().control<QListWidget>(QStringLiteral("lst_FILE"));
 }
 QComboBox* drive() {
-    return panel().control<QComboBox>(u"drive"_s);
+    return panel().control<QComboBox>(QStringLiteral("drive"));
 }
 QString frame_caption() {
-    return panel().control<QGroupBox>(u"Frame1"_s)->title();
+    return panel().control<QGroupBox>(QStringLiteral("Frame1"))->title();
 }
 
 QStringList sorted(QStringList l) {
@@ -52,8 +50,8 @@ void compare_rows(const QStringList& dirs, const QStringList& files) {
     const QStringList rows = tk::list_rows(lst_file());
     QCOMPARE(rows.size(), 1 + dirs.size() + files.size());
     QCOMPARE(rows.first(), up_row);
-    QCOMPARE(sorted(rows.mid(1, dirs.size())), sorted(prefixed(u"  "_s, dirs)));
-    QCOMPARE(sorted(rows.mid(1 + dirs.size())), sorted(prefixed(u"    "_s, files)));
+    QCOMPARE(sorted(rows.mid(1, dirs.size())), sorted(prefixed(QStringLiteral("  "), dirs)));
+    QCOMPARE(sorted(rows.mid(1 + dirs.size())), sorted(prefixed(QStringLiteral("    "), files)));
     QCOMPARE(panel().nb_dirs, dirs.size());
     QCOMPARE(panel().nb_entries, dirs.size() + files.size());
 }
@@ -90,9 +88,9 @@ void double_click_name(const QString& name) {
         return double_click(0);
     const QStringList rows = tk::list_rows(lst_file());
     for (int k = 1; k < rows.size(); ++k)
-        if (rows[k] == u"  "_s + name || rows[k] == u"    "_s + name)
+        if (rows[k] == QStringLiteral("  ") + name || rows[k] == QStringLiteral("    ") + name)
             return double_click(k);
-    QFAIL(qPrintable(u"no row for "_s + name));
+    QFAIL(qPrintable(QStringLiteral("no row for ") + name));
 }
 
 // A file system whose folders return given names in a given order; it records
@@ -113,8 +111,8 @@ public:
             return std::nullopt;
         return attrs.value(path);
     }
-    QStringList drives() override { return {u"c: [scripted]"_s}; }
-    QString current_drive() override { return u"c: [scripted]"_s; }
+    QStringList drives() override { return {QStringLiteral("c: [scripted]")}; }
+    QString current_drive() override { return QStringLiteral("c: [scripted]"); }
 };
 
 class Installed {
@@ -131,7 +129,7 @@ private:
 class FtpBrowserTest : public QObject {
     Q_OBJECT
 
-    test::StandIn toolbar_{u"base"_s, 2775, 255};
+    test::StandIn toolbar_{QStringLiteral("base"), 2775, 255};
 
 private Q_SLOTS:
     void init() { toolbar_.load(); }
@@ -160,14 +158,18 @@ void FtpBrowserTest::opening_data() {
     QTest::addColumn<QStringList>("dirs");
     QTest::addColumn<QStringList>("files");
     QTest::newRow("folders and files")
-        << QStringList{u"c/a/"_s, u"c/b b/"_s, u"c/x.txt"_s, u"c/y"_s, u"c/a/in.txt"_s}
-        << QStringList{u"a"_s, u"b b"_s} << QStringList{u"x.txt"_s, u"y"_s};
+        << QStringList{QStringLiteral("c/a/"), QStringLiteral("c/b b/"), QStringLiteral("c/x.txt"),
+                       QStringLiteral("c/y"), QStringLiteral("c/a/in.txt")}
+        << QStringList{QStringLiteral("a"), QStringLiteral("b b")}
+        << QStringList{QStringLiteral("x.txt"), QStringLiteral("y")};
     QTest::newRow("empty folder") << QStringList{} << QStringList{} << QStringList{};
-    QTest::newRow("files only") << QStringList{u"c/x"_s, u"c/y.z"_s} << QStringList{}
-                                << QStringList{u"x"_s, u"y.z"_s};
+    QTest::newRow("files only") << QStringList{QStringLiteral("c/x"), QStringLiteral("c/y.z")}
+                                << QStringList{}
+                                << QStringList{QStringLiteral("x"), QStringLiteral("y.z")};
     QTest::newRow("hidden entries left out")
-        << QStringList{u"c/.h/"_s, u"c/.f"_s, u"c/v/"_s, u"c/w"_s} << QStringList{u"v"_s}
-        << QStringList{u"w"_s};
+        << QStringList{QStringLiteral("c/.h/"), QStringLiteral("c/.f"), QStringLiteral("c/v/"),
+                       QStringLiteral("c/w")}
+        << QStringList{QStringLiteral("v")} << QStringList{QStringLiteral("w")};
 }
 
 // The panel opens at the root of the current drive; "." and ".." are never rows.
@@ -179,9 +181,9 @@ void FtpBrowserTest::opening() {
     test::MappedDrives drives;
     drives.make(tree);
     panel().load();
-    QVERIFY(drive()->currentText().startsWith(u"c:"_s));
-    QCOMPARE(panel().cur_path, u"c:"_s);
-    QCOMPARE(frame_caption(), u"Files->c:"_s);
+    QVERIFY(drive()->currentText().startsWith(QStringLiteral("c:")));
+    QCOMPARE(panel().cur_path, QStringLiteral("c:"));
+    QCOMPARE(frame_caption(), QStringLiteral("Files->c:"));
     compare_rows(dirs, files);
 }
 
@@ -191,18 +193,24 @@ void FtpBrowserTest::opening() {
 void FtpBrowserTest::listing_order_and_attribute_queries() {
     test::TestScreen screen;
     ScriptedFileSystem fs;
-    fs.folder_pass[u"c:"_s] = {u"f1"_s, u"."_s, u"d2"_s, u".."_s, u"f3"_s, u"d1"_s, u"odd"_s};
-    fs.file_pass[u"c:"_s] = {u"f3"_s, u"f1"_s};
-    for (const QString& d : {u"c:\\."_s, u"c:\\.."_s, u"c:\\d2"_s, u"c:\\d1"_s})
+    fs.folder_pass[QStringLiteral("c:")] = {
+        QStringLiteral("f1"), QStringLiteral("."),  QStringLiteral("d2"), QStringLiteral(".."),
+        QStringLiteral("f3"), QStringLiteral("d1"), QStringLiteral("odd")};
+    fs.file_pass[QStringLiteral("c:")] = {QStringLiteral("f3"), QStringLiteral("f1")};
+    for (const QString& d : {QStringLiteral("c:\\."), QStringLiteral("c:\\.."),
+                             QStringLiteral("c:\\d2"), QStringLiteral("c:\\d1")})
         fs.attrs[d] = files::attr_directory;
-    fs.attrs[u"c:\\f1"_s] = 0;
-    fs.attrs[u"c:\\f3"_s] = files::attr_read_only;
+    fs.attrs[QStringLiteral("c:\\f1")] = 0;
+    fs.attrs[QStringLiteral("c:\\f3")] = files::attr_read_only;
     Installed installed(&fs);
     panel().load();
     QCOMPARE(tk::list_rows(lst_file()),
-             (QStringList{up_row, u"  d2"_s, u"  d1"_s, u"    f3"_s, u"    f1"_s}));
-    QCOMPARE(fs.queries, (QStringList{u"c:\\f1"_s, u"c:\\."_s, u"c:\\d2"_s, u"c:\\.."_s,
-                                      u"c:\\f3"_s, u"c:\\d1"_s, u"c:\\odd"_s}));
+             (QStringList{up_row, QStringLiteral("  d2"), QStringLiteral("  d1"),
+                          QStringLiteral("    f3"), QStringLiteral("    f1")}));
+    QCOMPARE(fs.queries, (QStringList{QStringLiteral("c:\\f1"), QStringLiteral("c:\\."),
+                                      QStringLiteral("c:\\d2"), QStringLiteral("c:\\.."),
+                                      QStringLiteral("c:\\f3"), QStringLiteral("c:\\d1"),
+                                      QStringLiteral("c:\\odd")}));
     QCOMPARE(panel().nb_dirs, 2);
     QCOMPARE(panel().nb_entries, 4);
 }
@@ -212,18 +220,18 @@ void FtpBrowserTest::listing_order_and_attribute_queries() {
 void FtpBrowserTest::large_folder_flows_into_columns() {
     test::TestScreen screen;
     ScriptedFileSystem fs;
-    QStringList& names = fs.file_pass[u"c:"_s];
+    QStringList& names = fs.file_pass[QStringLiteral("c:")];
     for (int k = 0; k < 40000; ++k)
-        names << u"f%1"_s.arg(k);
-    fs.folder_pass[u"c:"_s] = QStringList{u"sub"_s} + names;
-    fs.attrs[u"c:\\sub"_s] = files::attr_directory;
+        names << QStringLiteral("f%1").arg(k);
+    fs.folder_pass[QStringLiteral("c:")] = QStringList{QStringLiteral("sub")} + names;
+    fs.attrs[QStringLiteral("c:\\sub")] = files::attr_directory;
     Installed installed(&fs);
     panel().load();
     QCOMPARE(panel().nb_dirs, 1);
     QCOMPARE(panel().nb_entries, 40001);
     QListWidget* l = lst_file();
     QCOMPARE(l->count(), 40002);
-    QCOMPARE(l->item(40001)->text(), u"    f39999"_s);
+    QCOMPARE(l->item(40001)->text(), QStringLiteral("    f39999"));
     QTRY_VERIFY(l->horizontalScrollBar()->maximum() > 0);
     const QRect first = l->visualItemRect(l->item(0));
     const QRect later = l->visualItemRect(l->item(200));
@@ -235,18 +243,21 @@ void FtpBrowserTest::large_folder_flows_into_columns() {
 void FtpBrowserTest::caption_data() {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("caption");
-    const QString n32 = u"abcdefghijklmnopqrstuvwxyz012345"_s;
-    QTest::newRow("35 characters shown whole") << n32 << u"Files->c:\\"_s + n32;
+    const QString n32 = QStringLiteral("abcdefghijklmnopqrstuvwxyz012345");
+    QTest::newRow("35 characters shown whole") << n32 << QStringLiteral("Files->c:\\") + n32;
     QTest::newRow("36 characters shortened")
-        << n32 + u"6"_s << u"Files->..."_s + n32.mid(1) + u"6"_s;
-    QTest::newRow("two levels, shortened") << u"level one\\"_s + n32 << u"Files->..."_s + n32;
+        << n32 + QStringLiteral("6")
+        << QStringLiteral("Files->...") + n32.mid(1) + QStringLiteral("6");
+    QTest::newRow("two levels, shortened")
+        << QStringLiteral("level one\\") + n32 << QStringLiteral("Files->...") + n32;
     // U+1F600 is two units. Behind "c:\\", the last 32 units of 17 of them and
     // an "a" would begin with the second half of one.
-    const QString smile = u"\U0001F600"_s;
+    const QString smile = QStringLiteral("\U0001F600");
     QTest::newRow("cut inside a pair starts after it")
-        << smile.repeated(17) + u"a"_s << u"Files->..."_s + smile.repeated(15) + u"a"_s;
+        << smile.repeated(17) + QStringLiteral("a")
+        << QStringLiteral("Files->...") + smile.repeated(15) + QStringLiteral("a");
     QTest::newRow("cut before a pair keeps it")
-        << smile.repeated(17) << u"Files->..."_s + smile.repeated(16);
+        << smile.repeated(17) << QStringLiteral("Files->...") + smile.repeated(16);
 }
 
 // The caption follows from the whole path, which itself is never shortened.
@@ -255,11 +266,12 @@ void FtpBrowserTest::caption() {
     QFETCH(QString, caption);
     test::TestScreen screen;
     test::MappedDrives drives;
-    drives.make({u"c/"_s + QString(folder).replace(u'\\', u'/') + u"/"_s});
+    drives.make(
+        {QStringLiteral("c/") + QString(folder).replace(u'\\', u'/') + QStringLiteral("/")});
     panel().load();
     for (const QString& part : folder.split(u'\\'))
         double_click_name(part);
-    QCOMPARE(panel().cur_path, u"c:\\"_s + folder);
+    QCOMPARE(panel().cur_path, QStringLiteral("c:\\") + folder);
     QCOMPARE(frame_caption(), caption);
 }
 
@@ -269,24 +281,25 @@ void FtpBrowserTest::navigation_data() {
     QTest::addColumn<QStringList>("dirs");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<bool>("late_shown"); // an entry made before the last click
-    const QStringList root_dirs{u"a"_s, u"my folder"_s};
-    const QStringList root_files{u"top.txt"_s};
+    const QStringList root_dirs{QStringLiteral("a"), QStringLiteral("my folder")};
+    const QStringList root_files{QStringLiteral("top.txt")};
     QTest::newRow("into a folder with spaces")
-        << QStringList{u"my folder"_s} << u"c:\\my folder"_s << QStringList{}
-        << QStringList{u"inside.txt"_s} << true;
+        << QStringList{QStringLiteral("my folder")} << QStringLiteral("c:\\my folder")
+        << QStringList{} << QStringList{QStringLiteral("inside.txt")} << true;
     QTest::newRow("up at the root reads again")
-        << QStringList{up} << u"c:"_s << root_dirs << root_files << true;
-    QTest::newRow("up one level") << QStringList{u"a"_s, up} << u"c:"_s << root_dirs << root_files
-                                  << true;
-    QTest::newRow("up two levels") << QStringList{u"a"_s, u"b"_s, up} << u"c:\\a"_s
-                                   << QStringList{u"b"_s} << QStringList{u"in_a.txt"_s} << true;
-    QTest::newRow("a file row") << QStringList{u"top.txt"_s} << u"c:"_s << root_dirs << root_files
-                                << false;
+        << QStringList{up} << QStringLiteral("c:") << root_dirs << root_files << true;
+    QTest::newRow("up one level") << QStringList{QStringLiteral("a"), up} << QStringLiteral("c:")
+                                  << root_dirs << root_files << true;
+    QTest::newRow("up two levels")
+        << QStringList{QStringLiteral("a"), QStringLiteral("b"), up} << QStringLiteral("c:\\a")
+        << QStringList{QStringLiteral("b")} << QStringList{QStringLiteral("in_a.txt")} << true;
+    QTest::newRow("a file row") << QStringList{QStringLiteral("top.txt")} << QStringLiteral("c:")
+                                << root_dirs << root_files << false;
     QTest::newRow("a file row below the root")
-        << QStringList{u"a"_s, u"in_a.txt"_s} << u"c:\\a"_s << QStringList{u"b"_s}
-        << QStringList{u"in_a.txt"_s} << false;
+        << QStringList{QStringLiteral("a"), QStringLiteral("in_a.txt")} << QStringLiteral("c:\\a")
+        << QStringList{QStringLiteral("b")} << QStringList{QStringLiteral("in_a.txt")} << false;
     QTest::newRow("nothing selected")
-        << QStringList{beside} << u"c:"_s << root_dirs << root_files << false;
+        << QStringList{beside} << QStringLiteral("c:") << root_dirs << root_files << false;
 }
 
 void FtpBrowserTest::navigation() {
@@ -297,18 +310,21 @@ void FtpBrowserTest::navigation() {
     QFETCH(bool, late_shown);
     test::TestScreen screen;
     test::MappedDrives drives;
-    drives.make({u"c/a/b/"_s, u"c/a/b/deep.txt"_s, u"c/a/in_a.txt"_s, u"c/my folder/"_s,
-                 u"c/my folder/inside.txt"_s, u"c/top.txt"_s});
+    drives.make({QStringLiteral("c/a/b/"), QStringLiteral("c/a/b/deep.txt"),
+                 QStringLiteral("c/a/in_a.txt"), QStringLiteral("c/my folder/"),
+                 QStringLiteral("c/my folder/inside.txt"), QStringLiteral("c/top.txt")});
     panel().load();
     for (int k = 0; k < clicks.size(); ++k) {
         if (k == clicks.size() - 1)
-            drives.make(
-                {QString(path).replace(u"c:"_s, u"c"_s).replace(u'\\', u'/') + u"/late.txt"_s});
+            drives.make({QString(path)
+                             .replace(QStringLiteral("c:"), QStringLiteral("c"))
+                             .replace(u'\\', u'/') +
+                         QStringLiteral("/late.txt")});
         double_click_name(clicks[k]);
     }
     QCOMPARE(panel().cur_path, path);
-    QCOMPARE(frame_caption(), u"Files->"_s + path);
-    compare_rows(dirs, late_shown ? files + QStringList{u"late.txt"_s} : files);
+    QCOMPARE(frame_caption(), QStringLiteral("Files->") + path);
+    compare_rows(dirs, late_shown ? files + QStringList{QStringLiteral("late.txt")} : files);
 }
 
 void FtpBrowserTest::unreadable_folder_data() {
@@ -324,20 +340,22 @@ void FtpBrowserTest::unreadable_folder() {
         QSKIP("permissions do not stop root from reading a folder");
     test::TestScreen screen;
     test::MappedDrives drives;
-    drives.make({u"c/locked/"_s, u"c/locked/secret.txt"_s, u"c/x.txt"_s});
-    const QString locked = drives.host(u"c/locked"_s);
+    drives.make({QStringLiteral("c/locked/"), QStringLiteral("c/locked/secret.txt"),
+                 QStringLiteral("c/x.txt")});
+    const QString locked = drives.host(QStringLiteral("c/locked"));
     panel().load();
     if (by_permission)
         QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0), 0);
     else
         QVERIFY(QDir(locked).removeRecursively());
-    double_click_name(u"locked"_s);
-    QCOMPARE(panel().cur_path, u"c:\\locked"_s);
-    QCOMPARE(frame_caption(), u"Files->c:\\locked"_s);
+    double_click_name(QStringLiteral("locked"));
+    QCOMPARE(panel().cur_path, QStringLiteral("c:\\locked"));
+    QCOMPARE(frame_caption(), QStringLiteral("Files->c:\\locked"));
     compare_rows({}, {});
     double_click_name(up);
-    QCOMPARE(panel().cur_path, u"c:"_s);
-    compare_rows(by_permission ? QStringList{u"locked"_s} : QStringList{}, {u"x.txt"_s});
+    QCOMPARE(panel().cur_path, QStringLiteral("c:"));
+    compare_rows(by_permission ? QStringList{QStringLiteral("locked")} : QStringList{},
+                 {QStringLiteral("x.txt")});
     if (by_permission)
         ::chmod(QFile::encodeName(locked).constData(), 0700);
 }
@@ -346,19 +364,19 @@ void FtpBrowserTest::unreadable_folder() {
 // row alone; the up row reads it again, and another drive can be chosen.
 void FtpBrowserTest::drive_not_ready() {
     test::TestScreen screen;
-    test::MappedDrives drives(u"ce"_s);
-    drives.make({u"c/x.txt"_s, u"e/y.txt"_s});
+    test::MappedDrives drives(QStringLiteral("ce"));
+    drives.make({QStringLiteral("c/x.txt"), QStringLiteral("e/y.txt")});
     panel().load();
-    QVERIFY(QDir(drives.host(u"e"_s)).removeRecursively());
-    drive()->setCurrentIndex(drive()->findText(u"e:"_s, Qt::MatchStartsWith));
-    QCOMPARE(panel().cur_path, u"e:"_s);
-    QCOMPARE(frame_caption(), u"Files->e:"_s);
+    QVERIFY(QDir(drives.host(QStringLiteral("e"))).removeRecursively());
+    drive()->setCurrentIndex(drive()->findText(QStringLiteral("e:"), Qt::MatchStartsWith));
+    QCOMPARE(panel().cur_path, QStringLiteral("e:"));
+    QCOMPARE(frame_caption(), QStringLiteral("Files->e:"));
     compare_rows({}, {});
     double_click_name(up);
-    QCOMPARE(panel().cur_path, u"e:"_s);
+    QCOMPARE(panel().cur_path, QStringLiteral("e:"));
     compare_rows({}, {});
-    drive()->setCurrentIndex(drive()->findText(u"c:"_s, Qt::MatchStartsWith));
-    compare_rows({}, {u"x.txt"_s});
+    drive()->setCurrentIndex(drive()->findText(QStringLiteral("c:"), Qt::MatchStartsWith));
+    compare_rows({}, {QStringLiteral("x.txt")});
 }
 
 // Names that a drive-letter path cannot carry are not rows, so they can never be
@@ -366,16 +384,18 @@ void FtpBrowserTest::drive_not_ready() {
 void FtpBrowserTest::awkward_names_never_shown() {
     test::TestScreen screen;
     test::MappedDrives drives;
-    drives.make({u"c/a/b/"_s, u"c/a\\b/"_s, u"c/a\\b/trap.txt"_s, u"c/x\\y.txt"_s});
-    const QByteArray root = QFile::encodeName(drives.host(u"c"_s));
+    drives.make({QStringLiteral("c/a/b/"), QStringLiteral("c/a\\b/"),
+                 QStringLiteral("c/a\\b/trap.txt"), QStringLiteral("c/x\\y.txt")});
+    const QByteArray root = QFile::encodeName(drives.host(QStringLiteral("c")));
     QCOMPARE(::mkdir((root + "/\xff\xfe").constData(), 0700), 0);
     QCOMPARE(::close(::open((root + "/bad\xc3(.txt").constData(), O_CREAT | O_WRONLY, 0600)), 0);
     QCOMPARE(::close(::open((root + "/ok.txt").constData(), O_CREAT | O_WRONLY, 0600)), 0);
     panel().load();
-    QCOMPARE(tk::list_rows(lst_file()), (QStringList{up_row, u"  a"_s, u"    ok.txt"_s}));
-    double_click_name(u"a"_s);
-    QCOMPARE(panel().cur_path, u"c:\\a"_s);
-    compare_rows({u"b"_s}, {});
+    QCOMPARE(tk::list_rows(lst_file()),
+             (QStringList{up_row, QStringLiteral("  a"), QStringLiteral("    ok.txt")}));
+    double_click_name(QStringLiteral("a"));
+    QCOMPARE(panel().cur_path, QStringLiteral("c:\\a"));
+    compare_rows({QStringLiteral("b")}, {});
 }
 
 // A name is looked up exactly as the disk gives it: a leading U+FEFF stays. Line
@@ -384,66 +404,68 @@ void FtpBrowserTest::awkward_names_never_shown() {
 void FtpBrowserTest::odd_names_listed_as_named_and_drawn_visibly() {
     test::TestScreen screen;
     test::MappedDrives drives;
-    drives.make({u"c/\ufeffdocs/"_s, u"c/\ufeffdocs/inside.txt"_s, u"c/two\nlines/"_s,
-                 u"c/evil\u202etxt.exe"_s});
+    drives.make({QStringLiteral("c/\ufeffdocs/"), QStringLiteral("c/\ufeffdocs/inside.txt"),
+                 QStringLiteral("c/two\nlines/"), QStringLiteral("c/evil\u202etxt.exe")});
     panel().load();
-    compare_rows({u"\ufeffdocs"_s, u"two\nlines"_s}, {u"evil\u202etxt.exe"_s});
+    compare_rows({QStringLiteral("\ufeffdocs"), QStringLiteral("two\nlines")},
+                 {QStringLiteral("evil\u202etxt.exe")});
     const QImage drawn = lst_file()->grab().toImage();
     const QHash<QString, QString> visible{
-        {u"  \ufeffdocs"_s, u"  \u27e8U+FEFF\u27e9docs"_s},
-        {u"  two\nlines"_s, u"  two\u240alines"_s},
-        {u"    evil\u202etxt.exe"_s, u"    evil\u27e8U+202E\u27e9txt.exe"_s}};
+        {QStringLiteral("  \ufeffdocs"), QStringLiteral("  \u27e8U+FEFF\u27e9docs")},
+        {QStringLiteral("  two\nlines"), QStringLiteral("  two\u240alines")},
+        {QStringLiteral("    evil\u202etxt.exe"),
+         QStringLiteral("    evil\u27e8U+202E\u27e9txt.exe")}};
     // The same list holding the visible forms looks the same.
     for (int k = 1; k < lst_file()->count(); ++k)
         lst_file()->item(k)->setText(visible.value(lst_file()->item(k)->text()));
     QCOMPARE(lst_file()->grab().toImage(), drawn);
     panel().fill_file_list();
-    double_click_name(u"\ufeffdocs"_s);
-    QCOMPARE(panel().cur_path, u"c:\\\ufeffdocs"_s);
-    compare_rows({}, {u"inside.txt"_s});
+    double_click_name(QStringLiteral("\ufeffdocs"));
+    QCOMPARE(panel().cur_path, QStringLiteral("c:\\\ufeffdocs"));
+    compare_rows({}, {QStringLiteral("inside.txt")});
 }
 
 // Choosing another drive goes to its root, whatever folder was shown.
 void FtpBrowserTest::change_of_drive() {
     test::TestScreen screen;
     test::MappedDrives drives;
-    drives.make({u"c/a/"_s, u"d/dd/"_s, u"d/f.txt"_s});
+    drives.make({QStringLiteral("c/a/"), QStringLiteral("d/dd/"), QStringLiteral("d/f.txt")});
     panel().load();
-    double_click_name(u"a"_s);
-    QCOMPARE(panel().cur_path, u"c:\\a"_s);
-    const int d = drive()->findText(u"d:"_s, Qt::MatchStartsWith);
+    double_click_name(QStringLiteral("a"));
+    QCOMPARE(panel().cur_path, QStringLiteral("c:\\a"));
+    const int d = drive()->findText(QStringLiteral("d:"), Qt::MatchStartsWith);
     QVERIFY(d >= 0);
     drive()->setCurrentIndex(d);
-    QCOMPARE(panel().cur_path, u"d:"_s);
-    QCOMPARE(frame_caption(), u"Files->d:"_s);
-    compare_rows({u"dd"_s}, {u"f.txt"_s});
+    QCOMPARE(panel().cur_path, QStringLiteral("d:"));
+    QCOMPARE(frame_caption(), QStringLiteral("Files->d:"));
+    compare_rows({QStringLiteral("dd")}, {QStringLiteral("f.txt")});
 }
 
 // Each opening starts again at the root of the process's drive.
 void FtpBrowserTest::closing_and_reopening() {
     test::TestScreen screen;
-    test::MappedDrives drives(u"cd"_s, u'd');
-    drives.make({u"c/c1/"_s, u"d/d1/"_s, u"d/d1/in.txt"_s});
+    test::MappedDrives drives(QStringLiteral("cd"), u'd');
+    drives.make({QStringLiteral("c/c1/"), QStringLiteral("d/d1/"), QStringLiteral("d/d1/in.txt")});
     panel().load();
-    QCOMPARE(panel().cur_path, u"d:"_s);
-    double_click_name(u"d1"_s);
-    drive()->setCurrentIndex(drive()->findText(u"c:"_s, Qt::MatchStartsWith));
-    double_click_name(u"c1"_s);
-    QCOMPARE(panel().cur_path, u"c:\\c1"_s);
+    QCOMPARE(panel().cur_path, QStringLiteral("d:"));
+    double_click_name(QStringLiteral("d1"));
+    drive()->setCurrentIndex(drive()->findText(QStringLiteral("c:"), Qt::MatchStartsWith));
+    double_click_name(QStringLiteral("c1"));
+    QCOMPARE(panel().cur_path, QStringLiteral("c:\\c1"));
     shell::slide_out_panel();
-    QCOMPARE(test::stack_names(), QStringList{u"base"_s});
+    QCOMPARE(test::stack_names(), QStringList{QStringLiteral("base")});
     panel().load();
-    QVERIFY(drive()->currentText().startsWith(u"d:"_s));
-    QCOMPARE(panel().cur_path, u"d:"_s);
-    QCOMPARE(frame_caption(), u"Files->d:"_s);
-    compare_rows({u"d1"_s}, {});
+    QVERIFY(drive()->currentText().startsWith(QStringLiteral("d:")));
+    QCOMPARE(panel().cur_path, QStringLiteral("d:"));
+    QCOMPARE(frame_caption(), QStringLiteral("Files->d:"));
+    compare_rows({QStringLiteral("d1")}, {});
 }
 
 // The list and the caption are filled before the panel's first step on screen.
 void FtpBrowserTest::filled_before_it_slides_in() {
     test::TestScreen screen;
     test::MappedDrives drives;
-    drives.make({u"c/a/"_s});
+    drives.make({QStringLiteral("c/a/")});
     test::StepRecorder rec;
     QStringList first_rows;
     QString first_caption;
@@ -457,8 +479,8 @@ void FtpBrowserTest::filled_before_it_slides_in() {
     QVERIFY(!rec.steps.isEmpty());
     QVERIFY(rec.steps.first().visible);
     QCOMPARE(rec.steps.first().left, screen.width());
-    QCOMPARE(first_caption, u"Files->c:"_s);
-    QCOMPARE(first_rows, (QStringList{up_row, u"  a"_s}));
+    QCOMPARE(first_caption, QStringLiteral("Files->c:"));
+    QCOMPARE(first_rows, (QStringList{up_row, QStringLiteral("  a")}));
     QCOMPARE(panel().left(), screen.width() - 7440);
     QCOMPARE(panel().top(), screen.height() - 8695);
 }

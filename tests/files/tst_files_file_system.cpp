@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 using files::listing;
-using namespace Qt::StringLiterals;
 
 // The POSIX file system seen through drive letters, over a temporary tree that
 // holds every kind of entry the panel can meet.
@@ -75,11 +74,14 @@ void PosixFileSystemTest::initTestCase() {
 void PosixFileSystemTest::listing_kinds_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("names");
-    const QStringList files{u"plain.txt"_s, u"my file"_s,      u"caf\u00e9"_s,
-                            u"\ufeffbom"_s, u"readonly.txt"_s, u"to_plain"_s};
+    const QStringList files{QStringLiteral("plain.txt"),    QStringLiteral("my file"),
+                            QStringLiteral("caf\u00e9"),    QStringLiteral("\ufeffbom"),
+                            QStringLiteral("readonly.txt"), QStringLiteral("to_plain")};
     QTest::newRow("folders and files")
         << int(listing::folders_and_files)
-        << (QStringList{u"."_s, u".."_s, u"sub"_s, u"to_sub"_s, u"\ufeffbdir"_s} + files);
+        << (QStringList{QStringLiteral("."), QStringLiteral(".."), QStringLiteral("sub"),
+                        QStringLiteral("to_sub"), QStringLiteral("\ufeffbdir")} +
+            files);
     QTest::newRow("files only") << int(listing::files_only) << files;
 }
 
@@ -106,30 +108,32 @@ void PosixFileSystemTest::listing_order() {
     for (const char* name : {"b", "_x", "B", "a", "A1", "\xc3\xa9"})
         QVERIFY(::close(::open((folder + '/' + name).constData(), O_CREAT | O_WRONLY, 0600)) == 0);
     QCOMPARE(::mkdir((folder + "/Ab").constData(), 0700), 0);
-    const QStringList files{u"_x"_s, u"a"_s, u"A1"_s, u"B"_s, u"b"_s, u"\u00e9"_s};
-    QCOMPARE(drives_.fs().list(u"c:\\sub\\order"_s, listing::files_only), files);
-    QCOMPARE(drives_.fs().list(u"c:\\sub\\order"_s, listing::folders_and_files),
-             (QStringList{u"."_s, u".."_s, u"_x"_s, u"a"_s, u"A1"_s, u"Ab"_s, u"B"_s, u"b"_s,
-                          u"\u00e9"_s}));
-    const files::folder_names scanned = drives_.fs().scan(u"c:\\sub\\order"_s);
-    QCOMPARE(scanned.folders, QStringList{u"Ab"_s});
+    const QStringList files{QStringLiteral("_x"), QStringLiteral("a"), QStringLiteral("A1"),
+                            QStringLiteral("B"),  QStringLiteral("b"), QStringLiteral("\u00e9")};
+    QCOMPARE(drives_.fs().list(QStringLiteral("c:\\sub\\order"), listing::files_only), files);
+    QCOMPARE(drives_.fs().list(QStringLiteral("c:\\sub\\order"), listing::folders_and_files),
+             (QStringList{QStringLiteral("."), QStringLiteral(".."), QStringLiteral("_x"),
+                          QStringLiteral("a"), QStringLiteral("A1"), QStringLiteral("Ab"),
+                          QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("\u00e9")}));
+    const files::folder_names scanned = drives_.fs().scan(QStringLiteral("c:\\sub\\order"));
+    QCOMPARE(scanned.folders, QStringList{QStringLiteral("Ab")});
     QCOMPARE(scanned.files, files);
 }
 
 void PosixFileSystemTest::scan_is_the_two_passes_data() {
     QTest::addColumn<QString>("folder");
-    QTest::newRow("links, pipes, hidden and awkward names") << u"c:"_s;
-    QTest::newRow("empty folder") << u"c:\\sub\\empty"_s;
-    QTest::newRow("missing folder") << u"c:\\missing"_s;
-    QTest::newRow("no such drive") << u"q:"_s;
-    QTest::newRow("readable, not searchable") << u"c:\\sub\\closed"_s;
+    QTest::newRow("links, pipes, hidden and awkward names") << QStringLiteral("c:");
+    QTest::newRow("empty folder") << QStringLiteral("c:\\sub\\empty");
+    QTest::newRow("missing folder") << QStringLiteral("c:\\missing");
+    QTest::newRow("no such drive") << QStringLiteral("q:");
+    QTest::newRow("readable, not searchable") << QStringLiteral("c:\\sub\\closed");
 }
 
 // The one-pass reading of a folder gives what the folders-and-files listing
 // with an attribute query per name, then the files-only listing, give.
 void PosixFileSystemTest::scan_is_the_two_passes() {
     QFETCH(QString, folder);
-    if (folder.endsWith(u"closed"_s) && ::geteuid() == 0)
+    if (folder.endsWith(QStringLiteral("closed")) && ::geteuid() == 0)
         QSKIP("root searches every folder");
     const QByteArray sub = root_ + "/sub";
     if (!QFile::exists(QFile::decodeName(sub + "/empty"))) {
@@ -138,43 +142,44 @@ void PosixFileSystemTest::scan_is_the_two_passes() {
         QCOMPARE(::mkdir((sub + "/closed/inner").constData(), 0700), 0);
         QVERIFY(::close(::open((sub + "/closed/file").constData(), O_CREAT | O_WRONLY, 0600)) == 0);
     }
-    if (folder.endsWith(u"closed"_s))
+    if (folder.endsWith(QStringLiteral("closed")))
         QCOMPARE(::chmod((sub + "/closed").constData(), 0600), 0);
     files::PosixFileSystem& fs = drives_.fs();
     const files::folder_names one = fs.scan(folder);
     const files::folder_names two = fs.files::FileSystem::scan(folder);
-    if (folder.endsWith(u"closed"_s))
+    if (folder.endsWith(QStringLiteral("closed")))
         QCOMPARE(::chmod((sub + "/closed").constData(), 0700),
                  0); // so that the tree can be removed
     QCOMPARE(one.folders, two.folders);
     QCOMPARE(one.files, two.files);
-    if (folder == u"c:"_s)
-        QCOMPARE(one.folders, (QStringList{u"sub"_s, u"to_sub"_s, u"\ufeffbdir"_s}));
+    if (folder == QStringLiteral("c:"))
+        QCOMPARE(one.folders, (QStringList{QStringLiteral("sub"), QStringLiteral("to_sub"),
+                                           QStringLiteral("\ufeffbdir")}));
 }
 
 void PosixFileSystemTest::attributes_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("bits"); // -1: cannot be read
-    QTest::newRow("drive root") << u"c:"_s << 16;
-    QTest::newRow("folder") << u"c:\\sub"_s << 16;
-    QTest::newRow("link to a folder") << u"c:\\to_sub"_s << 16;
-    QTest::newRow("file") << u"c:\\plain.txt"_s << 0;
-    QTest::newRow("link to a file") << u"c:\\to_plain"_s << 0;
-    QTest::newRow("read-only file") << u"c:\\readonly.txt"_s << 1;
+    QTest::newRow("drive root") << QStringLiteral("c:") << 16;
+    QTest::newRow("folder") << QStringLiteral("c:\\sub") << 16;
+    QTest::newRow("link to a folder") << QStringLiteral("c:\\to_sub") << 16;
+    QTest::newRow("file") << QStringLiteral("c:\\plain.txt") << 0;
+    QTest::newRow("link to a file") << QStringLiteral("c:\\to_plain") << 0;
+    QTest::newRow("read-only file") << QStringLiteral("c:\\readonly.txt") << 1;
     // A leading U+FEFF is part of the name, not a mark to drop.
-    QTest::newRow("file after a byte-order mark") << u"c:\\\ufeffbom"_s << 0;
-    QTest::newRow("folder after a byte-order mark") << u"c:\\\ufeffbdir"_s << 16;
-    QTest::newRow("hidden file") << u"c:\\.hidden"_s << 2;
-    QTest::newRow("hidden folder") << u"c:\\.hdir"_s << 18;
-    QTest::newRow("pipe") << u"c:\\pipe"_s << 4;
-    QTest::newRow("link to a device") << u"c:\\to_null"_s << 4;
-    QTest::newRow("dot") << u"c:\\sub\\."_s << 16;
-    QTest::newRow("dot dot") << u"c:\\sub\\.."_s << 16;
-    QTest::newRow("dangling link") << u"c:\\nowhere"_s << -1;
-    QTest::newRow("missing") << u"c:\\missing"_s << -1;
+    QTest::newRow("file after a byte-order mark") << QStringLiteral("c:\\\ufeffbom") << 0;
+    QTest::newRow("folder after a byte-order mark") << QStringLiteral("c:\\\ufeffbdir") << 16;
+    QTest::newRow("hidden file") << QStringLiteral("c:\\.hidden") << 2;
+    QTest::newRow("hidden folder") << QStringLiteral("c:\\.hdir") << 18;
+    QTest::newRow("pipe") << QStringLiteral("c:\\pipe") << 4;
+    QTest::newRow("link to a device") << QStringLiteral("c:\\to_null") << 4;
+    QTest::newRow("dot") << QStringLiteral("c:\\sub\\.") << 16;
+    QTest::newRow("dot dot") << QStringLiteral("c:\\sub\\..") << 16;
+    QTest::newRow("dangling link") << QStringLiteral("c:\\nowhere") << -1;
+    QTest::newRow("missing") << QStringLiteral("c:\\missing") << -1;
     // The folder named "c\d" on disk is not the path c:\c\d.
-    QTest::newRow("name with a backslash") << u"c:\\c\\d"_s << -1;
-    QTest::newRow("no such drive") << u"q:\\sub"_s << -1;
+    QTest::newRow("name with a backslash") << QStringLiteral("c:\\c\\d") << -1;
+    QTest::newRow("no such drive") << QStringLiteral("q:\\sub") << -1;
 }
 
 void PosixFileSystemTest::attributes() {
@@ -187,25 +192,32 @@ void PosixFileSystemTest::translate_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("host"); // below the drive's folder; null: refused
     QTest::addColumn<bool>("refused");
-    QTest::newRow("root") << u"c:"_s << u""_s << false;
-    QTest::newRow("root with backslash") << u"c:\\"_s << u""_s << false;
-    QTest::newRow("upper-case letter") << u"C:\\a"_s << u"/a"_s << false;
-    QTest::newRow("two levels") << u"c:\\a\\b c"_s << u"/a/b c"_s << false;
-    QTest::newRow("trailing backslash") << u"c:\\a\\"_s << u"/a"_s << false;
-    QTest::newRow("dot") << u"c:\\a\\.\\b"_s << u"/a/b"_s << false;
-    QTest::newRow("dot dot") << u"c:\\a\\b\\.."_s << u"/a"_s << false;
-    QTest::newRow("dot dot stops at the drive") << u"c:\\..\\..\\etc"_s << u"/etc"_s << false;
-    QTest::newRow("non-ASCII") << u"c:\\caf\u00e9"_s << u"/caf\u00e9"_s << false;
+    QTest::newRow("root") << QStringLiteral("c:") << QStringLiteral("") << false;
+    QTest::newRow("root with backslash") << QStringLiteral("c:\\") << QStringLiteral("") << false;
+    QTest::newRow("upper-case letter") << QStringLiteral("C:\\a") << QStringLiteral("/a") << false;
+    QTest::newRow("two levels") << QStringLiteral("c:\\a\\b c") << QStringLiteral("/a/b c")
+                                << false;
+    QTest::newRow("trailing backslash")
+        << QStringLiteral("c:\\a\\") << QStringLiteral("/a") << false;
+    QTest::newRow("dot") << QStringLiteral("c:\\a\\.\\b") << QStringLiteral("/a/b") << false;
+    QTest::newRow("dot dot") << QStringLiteral("c:\\a\\b\\..") << QStringLiteral("/a") << false;
+    QTest::newRow("dot dot stops at the drive")
+        << QStringLiteral("c:\\..\\..\\etc") << QStringLiteral("/etc") << false;
+    QTest::newRow("non-ASCII") << QStringLiteral("c:\\caf\u00e9") << QStringLiteral("/caf\u00e9")
+                               << false;
     QTest::newRow("byte-order mark first")
-        << u"c:\\\ufeffa\\\ufeff"_s << u"/\ufeffa/\ufeff"_s << false;
-    QTest::newRow("no such drive") << u"q:\\a"_s << u""_s << true;
-    QTest::newRow("relative to the drive") << u"c:a"_s << u""_s << true;
-    QTest::newRow("empty part") << u"c:\\a\\\\b"_s << u""_s << true;
-    QTest::newRow("slash in a part") << u"c:\\a/../../etc"_s << u""_s << true;
-    QTest::newRow("no colon") << u"c"_s << u""_s << true;
-    QTest::newRow("empty") << u""_s << u""_s << true;
-    QTest::newRow("lone surrogate") << (u"c:\\a"_s + QChar(0xd800)) << u""_s << true;
-    QTest::newRow("nul") << (u"c:\\a"_s + QChar(0) + u"b"_s) << u""_s << true;
+        << QStringLiteral("c:\\\ufeffa\\\ufeff") << QStringLiteral("/\ufeffa/\ufeff") << false;
+    QTest::newRow("no such drive") << QStringLiteral("q:\\a") << QStringLiteral("") << true;
+    QTest::newRow("relative to the drive") << QStringLiteral("c:a") << QStringLiteral("") << true;
+    QTest::newRow("empty part") << QStringLiteral("c:\\a\\\\b") << QStringLiteral("") << true;
+    QTest::newRow("slash in a part")
+        << QStringLiteral("c:\\a/../../etc") << QStringLiteral("") << true;
+    QTest::newRow("no colon") << QStringLiteral("c") << QStringLiteral("") << true;
+    QTest::newRow("empty") << QStringLiteral("") << QStringLiteral("") << true;
+    QTest::newRow("lone surrogate")
+        << (QStringLiteral("c:\\a") + QChar(0xd800)) << QStringLiteral("") << true;
+    QTest::newRow("nul") << (QStringLiteral("c:\\a") + QChar(0) + QStringLiteral("b"))
+                         << QStringLiteral("") << true;
 }
 
 void PosixFileSystemTest::translate() {
@@ -224,28 +236,36 @@ void PosixFileSystemTest::translate() {
 void PosixFileSystemTest::drives_from_mounts_data() {
     QTest::addColumn<QStringList>("mounts"); // "path type"; T is a temporary folder
     QTest::addColumn<QStringList>("drives"); // "letter path"
-    QTest::newRow("root only") << QStringList{u"/ ext4"_s} << QStringList{u"c /"_s};
-    QTest::newRow("no table") << QStringList{} << QStringList{u"c /"_s};
+    QTest::newRow("root only") << QStringList{QStringLiteral("/ ext4")}
+                               << QStringList{QStringLiteral("c /")};
+    QTest::newRow("no table") << QStringList{} << QStringList{QStringLiteral("c /")};
     QTest::newRow("pseudo and system mounts left out")
-        << QStringList{u"/ overlay"_s,       u"/proc proc"_s,     u"/sys sysfs"_s,
-                       u"/dev devtmpfs"_s,   u"/dev/shm tmpfs"_s, u"/run tmpfs"_s,
-                       u"/run/lock tmpfs"_s, u"T/sysfs sysfs"_s,  u"T/cg cgroup2"_s,
-                       u"T/tmp tmpfs"_s}
-        << QStringList{u"c /"_s, u"d T/tmp"_s};
+        << QStringList{QStringLiteral("/ overlay"),       QStringLiteral("/proc proc"),
+                       QStringLiteral("/sys sysfs"),      QStringLiteral("/dev devtmpfs"),
+                       QStringLiteral("/dev/shm tmpfs"),  QStringLiteral("/run tmpfs"),
+                       QStringLiteral("/run/lock tmpfs"), QStringLiteral("T/sysfs sysfs"),
+                       QStringLiteral("T/cg cgroup2"),    QStringLiteral("T/tmp tmpfs")}
+        << QStringList{QStringLiteral("c /"), QStringLiteral("d T/tmp")};
     QTest::newRow("letters in the order of the paths")
-        << QStringList{u"/ ext4"_s, u"T/b ext4"_s, u"T/a vfat"_s, u"T/a/in ext4"_s}
-        << QStringList{u"c /"_s, u"d T/a"_s, u"e T/a/in"_s, u"f T/b"_s};
+        << QStringList{QStringLiteral("/ ext4"), QStringLiteral("T/b ext4"),
+                       QStringLiteral("T/a vfat"), QStringLiteral("T/a/in ext4")}
+        << QStringList{QStringLiteral("c /"), QStringLiteral("d T/a"), QStringLiteral("e T/a/in"),
+                       QStringLiteral("f T/b")};
     QTest::newRow("a mount over a file left out")
-        << QStringList{u"/ ext4"_s, u"T/file ext4"_s, u"T/gone ext4"_s} << QStringList{u"c /"_s};
+        << QStringList{QStringLiteral("/ ext4"), QStringLiteral("T/file ext4"),
+                       QStringLiteral("T/gone ext4")}
+        << QStringList{QStringLiteral("c /")};
     QTest::newRow("the later mount over a path counts")
-        << QStringList{u"/ ext4"_s, u"T/a ext4"_s, u"T/a proc"_s, u"T/b proc"_s, u"T/b ext4"_s}
-        << QStringList{u"c /"_s, u"d T/b"_s};
-    QStringList many{u"/ ext4"_s};
+        << QStringList{QStringLiteral("/ ext4"), QStringLiteral("T/a ext4"),
+                       QStringLiteral("T/a proc"), QStringLiteral("T/b proc"),
+                       QStringLiteral("T/b ext4")}
+        << QStringList{QStringLiteral("c /"), QStringLiteral("d T/b")};
+    QStringList many{QStringLiteral("/ ext4")};
     for (int k = 0; k < 30; ++k)
-        many << u"T/m%1 ext4"_s.arg(k, 2, 10, QLatin1Char('0'));
-    QStringList lettered{u"c /"_s};
+        many << QStringLiteral("T/m%1 ext4").arg(k, 2, 10, QChar(u'0'));
+    QStringList lettered{QStringLiteral("c /")};
     for (int k = 0; k < 23; ++k)
-        lettered << u"%1 T/m%2"_s.arg(QChar(u'd' + k)).arg(k, 2, 10, QLatin1Char('0'));
+        lettered << QStringLiteral("%1 T/m%2").arg(QChar(u'd' + k)).arg(k, 2, 10, QChar(u'0'));
     QTest::newRow("letters end at z") << many << lettered;
 }
 
@@ -255,11 +275,11 @@ void PosixFileSystemTest::drives_from_mounts() {
     QTemporaryDir t;
     QList<files::Mount> table;
     for (QString m : mounts) {
-        m.replace(QLatin1String("T/"), t.path() + QLatin1Char('/'));
-        const QStringList parts = m.split(QLatin1Char(' '));
+        m.replace(QStringLiteral("T/"), t.path() + u'/');
+        const QStringList parts = m.split(u' ');
         table.append({QFile::encodeName(parts[0]), parts[1].toLatin1()});
-        if (parts[0].startsWith(t.path()) && !parts[0].endsWith(QLatin1String("gone"))) {
-            if (parts[0].endsWith(QLatin1String("file"))) {
+        if (parts[0].startsWith(t.path()) && !parts[0].endsWith(QStringLiteral("gone"))) {
+            if (parts[0].endsWith(QStringLiteral("file"))) {
                 QFile f(parts[0]);
                 QVERIFY(f.open(QIODevice::WriteOnly));
             } else {
@@ -269,9 +289,8 @@ void PosixFileSystemTest::drives_from_mounts() {
     }
     QStringList got;
     for (const files::Drive& d : files::drives_from_mounts(table))
-        got << QString(d.letter) + QLatin1Char(' ') +
-                   QFile::decodeName(d.path).replace(t.path() + QLatin1Char('/'),
-                                                     QLatin1String("T/"));
+        got << QString(d.letter) + u' ' +
+                   QFile::decodeName(d.path).replace(t.path() + u'/', QStringLiteral("T/"));
     QCOMPARE(got, drives);
 }
 
@@ -284,7 +303,7 @@ void PosixFileSystemTest::machine_drives() {
     QCOMPARE(texts.first(), QStringLiteral("c: [/]"));
     QVERIFY2(texts.contains(fs.current_drive()), qPrintable(fs.current_drive()));
     for (const QString& t : texts)
-        QVERIFY2(t.size() > 2 && t.at(0).isLower() && t.at(1) == QLatin1Char(':'), qPrintable(t));
+        QVERIFY2(t.size() > 2 && t.at(0).isLower() && t.at(1) == u':', qPrintable(t));
     QVERIFY(
         fs.list(QStringLiteral("c:"), listing::folders_and_files).contains(QStringLiteral("..")));
 }

@@ -11,10 +11,6 @@
 
 namespace logintest {
 
-QString pad(const QString& login) {
-    return store::fixed(login, store::login_width);
-}
-
 WhenModal::WhenModal(tk::Form& dialog, std::function<void()> act) : timer_(new QTimer) {
     timer_->setInterval(0);
     QObject::connect(timer_.get(), &QTimer::timeout, [this, &dialog, act] {
@@ -74,7 +70,7 @@ void Fixture::stop() {
 }
 
 void Fixture::log_on(const QString& login) {
-    store::tab_actif.append({pad(login), verifiers_.value(login)});
+    store::tab_actif.append({store::fixed_login(login), verifiers_.value(login)});
     store::load_actif_data();
     login::logguer().fill_account_list();
 }
@@ -133,7 +129,7 @@ void Fixture::select(const QList<int>& rows) const {
 }
 
 int Fixture::row_of(const QString& login) const {
-    return rows().indexOf(pad(login));
+    return static_cast<int>(rows().indexOf(store::fixed_login(login)));
 }
 
 void fill_and_press(tk::Form& dialog, const QList<QPair<const char*, QString>>& boxes,

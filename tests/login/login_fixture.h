@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/fixed_text.h"
+
 // What the Login panel's tests share: a database of their own with a few
 // accounts, a stand-in toolbar below the panel, clicks and typing at the panel's
 // controls, the dialogs that the panel waits for, and reads of the database file.
@@ -17,9 +19,6 @@
 #include <memory>
 
 namespace logintest {
-
-// A 50-character login or its padded form.
-QString pad(const QString& login);
 
 // Acts on a dialog once it is shown modally, that is after its slide-in, from
 // inside the wait of the click that opened it. Stops looking when destroyed.

@@ -6,8 +6,6 @@
 
 #include <QtTest>
 
-using logintest::pad;
-
 namespace {
 
 const QString alice_pw = QStringLiteral("s3cret-A");
@@ -77,8 +75,10 @@ void ChangepwdTest::init() {
     fx_.start({{QStringLiteral("alice"), QStringLiteral("dave")}});
     fx_.log_on(QStringLiteral("alice"));
     fx_.log_on(QStringLiteral("bob"));
-    QCOMPARE(fx_.rows(), (QStringList{pad(QStringLiteral(" Public")), pad(QStringLiteral("alice")),
-                                      pad(QStringLiteral("bob")), pad(QStringLiteral("dave"))}));
+    QCOMPARE(fx_.rows(), (QStringList{store::fixed_login(QStringLiteral(" Public")),
+                                      store::fixed_login(QStringLiteral("alice")),
+                                      store::fixed_login(QStringLiteral("bob")),
+                                      store::fixed_login(QStringLiteral("dave"))}));
 }
 
 void ChangepwdTest::ok_data() {
@@ -106,7 +106,7 @@ void ChangepwdTest::ok_data() {
     QTest::newRow("new empty") << QList<int>{1} << 0 << alice_pw << QString() << QString() << 1
                                << QStringLiteral("No new Password");
     QTest::newRow("confirm with a trailing space")
-        << QList<int>{1} << 0 << alice_pw << n << n + QLatin1Char(' ') << 1
+        << QList<int>{1} << 0 << alice_pw << n << n + u' ' << 1
         << QStringLiteral("Wrong Confimation");
     QTest::newRow("old in another case")
         << QList<int>{1} << 0 << QStringLiteral("S3CRET-A") << n << n << 1 << wrong;
@@ -161,9 +161,10 @@ void ChangepwdTest::ok() {
 
     for (const QString& login :
          {QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral(" Public")}) {
-        const QString stored = fx_.stored_pwd(pad(login));
-        if (message == QLatin1String("Password Changed") && pad(login) == worked_on) {
-            QVERIFY(stored.startsWith(QLatin1String("$argon2id$")));
+        const QString stored = fx_.stored_pwd(store::fixed_login(login));
+        if (message == QStringLiteral("Password Changed") &&
+            store::fixed_login(login) == worked_on) {
+            QVERIFY(stored.startsWith(QStringLiteral("$argon2id$")));
             QVERIFY(store::verify_password(stored, confirm));
             QVERIFY(!store::verify_password(stored, fx_.password(login)));
             // A longer new password counts by its first 25 characters, as Log cuts it.
@@ -179,8 +180,9 @@ void ChangepwdTest::cancel_changes_nothing() {
     fx_.select({1});
     const seen s = change(alice_pw, QStringLiteral("n1"), QStringLiteral("n1"), "btn_cancel");
     QVERIFY(s.ran);
-    QCOMPARE(fx_.aa(), pad(QStringLiteral("alice")));
-    QCOMPARE(fx_.stored_pwd(pad(QStringLiteral("alice"))), fx_.verifier(QStringLiteral("alice")));
+    QCOMPARE(fx_.aa(), store::fixed_login(QStringLiteral("alice")));
+    QCOMPARE(fx_.stored_pwd(store::fixed_login(QStringLiteral("alice"))),
+             fx_.verifier(QStringLiteral("alice")));
     QCOMPARE(test::stack_names(), (QStringList{QStringLiteral("base"), QStringLiteral("logguer")}));
 }
 
@@ -203,29 +205,29 @@ void ChangepwdTest::stale_session() {
     QFETCH(QString, elsewhere);
     QFETCH(QString, old);
     QFETCH(QString, message);
-    const QString alice = pad(QStringLiteral("alice"));
+    const QString alice = store::fixed_login(QStringLiteral("alice"));
     const QString theirs = store::hash_password(QStringLiteral("0ther-pw"));
-    if (elsewhere == QLatin1String("changed")) {
+    if (elsewhere == QStringLiteral("changed")) {
         QCOMPARE(fx_.db().exec(QStringLiteral("UPDATE compte SET pwd = ? WHERE loggin = ?"),
                                {theirs, alice}),
                  QString());
     } else {
         QCOMPARE(fx_.db().exec(QStringLiteral("DELETE FROM compte WHERE loggin = ?"), {alice}),
                  QString());
-        if (elsewhere == QLatin1String("re-created"))
+        if (elsewhere == QStringLiteral("re-created"))
             QCOMPARE(fx_.db().add_compte(QStringLiteral("alice"), theirs), QString());
     }
     fx_.select({1});
     QVERIFY(change(old, QStringLiteral("n1"), QStringLiteral("n1")).ran);
     QCOMPARE(fx_.aa(), message);
     const QString stored = fx_.stored_pwd(alice);
-    if (elsewhere == QLatin1String("deleted"))
+    if (elsewhere == QStringLiteral("deleted"))
         QCOMPARE(stored, QString()); // no row appears
-    else if (message == QLatin1String("Password Changed"))
+    else if (message == QStringLiteral("Password Changed"))
         QVERIFY(store::verify_password(stored, QStringLiteral("n1")));
     else
         QCOMPARE(stored, theirs); // the other desktop's change stands
-    QCOMPARE(fx_.stored_logins().count(alice), elsewhere == QLatin1String("deleted") ? 0 : 1);
+    QCOMPARE(fx_.stored_logins().count(alice), elsewhere == QStringLiteral("deleted") ? 0 : 1);
 }
 
 void ChangepwdTest::second_change_in_the_same_run() {
@@ -250,7 +252,7 @@ void ChangepwdTest::second_change_in_the_same_run() {
         QCOMPARE(fx_.loa(), QStringLiteral("Wrong Informations"));
     }
     log(QStringLiteral("bob"), QStringLiteral("second"));
-    QCOMPARE(fx_.loa(), QStringLiteral("Loggued As ") + pad(QStringLiteral("bob")));
+    QCOMPARE(fx_.loa(), QStringLiteral("Loggued As ") + store::fixed_login(QStringLiteral("bob")));
 }
 
 void ChangepwdTest::i_past_the_last_row() {

@@ -7,8 +7,6 @@
 
 #include <QtTest>
 
-using logintest::pad;
-
 namespace {
 
 // The account controls, in the order the toggle disables them.
@@ -80,7 +78,7 @@ void ConfigurationTest::first_open_shows_row_0() {
     // Runs first: no index has been stored in this run.
     QCOMPARE(login::changepwd().i, 0);
     fx_.click("btn_cfg");
-    QCOMPARE(fx_.aa(), pad(QStringLiteral(" Public")));
+    QCOMPARE(fx_.aa(), store::fixed_login(QStringLiteral(" Public")));
     QCOMPARE(login::changepwd().i, 0);
     QVERIFY(!login::changepwd().loaded());
 }
@@ -92,9 +90,9 @@ void ConfigurationTest::open_data() {
     QTest::addColumn<QString>("aa");
 
     QTest::newRow("rows 1 and 3 selected")
-        << QList<int>{1, 3} << 0 << 3 << pad(QStringLiteral("carol"));
+        << QList<int>{1, 3} << 0 << 3 << store::fixed_login(QStringLiteral("carol"));
     QTest::newRow("nothing selected after Change Password stored 2")
-        << QList<int>{} << -1 << 2 << pad(QStringLiteral("bob"));
+        << QList<int>{} << -1 << 2 << store::fixed_login(QStringLiteral("bob"));
     // No such row: the label shows none rather than a stale text.
     QTest::newRow("nothing selected, i past the last row") << QList<int>{} << 9 << 9 << QString();
 }
@@ -168,7 +166,7 @@ void ConfigurationTest::second_press() {
     QCOMPARE(recorder_.order,
              stack({"frm_LOA", "List", "btn_chgpwd", "btn_supprimer", "btn_unlog"}));
     QCOMPARE(fx_.loa(), QStringLiteral("Ready !!!"));
-    QCOMPARE(fx_.aa(), pad(QStringLiteral("alice")));
+    QCOMPARE(fx_.aa(), store::fixed_login(QStringLiteral("alice")));
 
     // A third press opens it again.
     fx_.click("btn_cfg");

@@ -10,8 +10,6 @@
 
 #include <QtTest>
 
-using logintest::pad;
-
 namespace {
 
 const QString long_login = QStringLiteral("L").repeated(50);
@@ -102,9 +100,9 @@ void LogguerTest::layout() {
     QFETCH(QRect, place);
 
     tk::Form* form = &login::logguer();
-    if (window == QLatin1String("Confirme"))
+    if (window == QStringLiteral("Confirme"))
         form = &login::confirme();
-    else if (window == QLatin1String("changepwd"))
+    else if (window == QStringLiteral("changepwd"))
         form = &login::changepwd();
     // A dialog is loaded above the panel, as its button would.
     form->load();
@@ -123,7 +121,7 @@ void LogguerTest::layout() {
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         QCOMPARE(e->text(), QString());
         // Every box but the login shows "*" and copies nothing out.
-        QCOMPARE(e->echoMode() == QLineEdit::Password, name != QLatin1String("txt_psd"));
+        QCOMPARE(e->echoMode() == QLineEdit::Password, name != QStringLiteral("txt_psd"));
     }
 }
 
@@ -143,7 +141,7 @@ void LogguerTest::panel_look() {
     QVERIFY(list->isSortingEnabled());
     QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     // Filled at load with the one logged-on account, which holds no access row.
-    QCOMPARE(fx_.rows(), QStringList{pad(QStringLiteral(" Public"))});
+    QCOMPARE(fx_.rows(), QStringList{store::fixed_login(QStringLiteral(" Public"))});
     QVERIFY(list->selectedItems().isEmpty());
 
     for (const char* name : {"lbl_AA", "lbl_LOA"}) {
@@ -166,8 +164,9 @@ void LogguerTest::reopened_panel_keeps_accounts() {
 
     shell::slide_out_panel();
     login::logguer().load();
-    QCOMPARE(fx_.rows(), (QStringList{pad(QStringLiteral(" Public")), pad(QStringLiteral("alice")),
-                                      pad(QStringLiteral("dave"))}));
+    QCOMPARE(fx_.rows(), (QStringList{store::fixed_login(QStringLiteral(" Public")),
+                                      store::fixed_login(QStringLiteral("alice")),
+                                      store::fixed_login(QStringLiteral("dave"))}));
     QVERIFY(fx_.at<QListWidget>("List")->selectedItems().isEmpty());
     QCOMPARE(fx_.loa(), QStringLiteral("Ready !!!"));
     QCOMPARE(fx_.aa(), QStringLiteral("Ready !!!"));
@@ -193,16 +192,16 @@ void LogguerTest::log_data() {
         << true << QStringLiteral("alice  ") << apw << already << QString();
     QTest::newRow("public pseudo-account")
         << false << QStringLiteral(" Public") << QString() << already << QString();
-    QTest::newRow("exact") << false << alice << apw << as + pad(alice) << alice;
+    QTest::newRow("exact") << false << alice << apw << as + store::fixed_login(alice) << alice;
     QTest::newRow("trailing spaces")
-        << false << QStringLiteral("alice    ") << apw << as + pad(alice) << alice;
+        << false << QStringLiteral("alice    ") << apw << as + store::fixed_login(alice) << alice;
     QTest::newRow("leading space")
         << false << QStringLiteral(" alice") << apw << wrong << QString();
     QTest::newRow("login case") << false << QStringLiteral("Alice") << apw << wrong << QString();
     QTest::newRow("password case")
         << false << alice << QStringLiteral("S3CRET-A") << wrong << QString();
     QTest::newRow("password trailing space")
-        << false << alice << apw + QLatin1Char(' ') << as + pad(alice) << alice;
+        << false << alice << apw + u' ' << as + store::fixed_login(alice) << alice;
     QTest::newRow("wrong password")
         << false << alice << QStringLiteral("s3cret-B") << wrong << QString();
     QTest::newRow("60 and 30 characters")
@@ -225,7 +224,7 @@ void LogguerTest::log() {
     fx_.select({0});
     // A directory read would replace this row.
     store::tab_compte.clear();
-    store::tab_compte.append({pad(QStringLiteral("sentinel")), QString()});
+    store::tab_compte.append({store::fixed_login(QStringLiteral("sentinel")), QString()});
 
     fx_.type("txt_psd", login);
     fx_.type("txt_pwd", password);
@@ -236,8 +235,9 @@ void LogguerTest::log() {
     QCOMPARE(fx_.at<QLineEdit>("txt_psd")->text(), QString());
     QCOMPARE(fx_.at<QLineEdit>("txt_pwd")->text(), QString());
     no_password_shown(password);
-    const bool read_directory = message != QLatin1String("Already Loggued !!");
-    QCOMPARE(store::tab_compte.row(0).loggin == pad(QStringLiteral("sentinel")), !read_directory);
+    const bool read_directory = message != QStringLiteral("Already Loggued !!");
+    QCOMPARE(store::tab_compte.row(0).loggin == store::fixed_login(QStringLiteral("sentinel")),
+             !read_directory);
 
     if (logged_on.isEmpty()) {
         QCOMPARE(store::nb_actif(), actif_before);
@@ -248,12 +248,13 @@ void LogguerTest::log() {
     QCOMPARE(message.size(), 61);
     QCOMPARE(store::nb_actif(), actif_before + 1);
     const store::compte_rec& added = store::tab_actif.row(actif_before);
-    QCOMPARE(added.loggin, pad(logged_on));
+    QCOMPARE(added.loggin, store::fixed_login(logged_on));
     // The active row holds the directory's verifier, not what was typed.
     QCOMPARE(added.pwd, fx_.verifier(logged_on));
-    QVERIFY(fx_.rows().contains(pad(logged_on)));
+    QVERIFY(fx_.rows().contains(store::fixed_login(logged_on)));
     // The access rows of the new account were loaded and listed.
-    QCOMPARE(fx_.rows().contains(pad(QStringLiteral("dave"))), logged_on == QLatin1String("alice"));
+    QCOMPARE(fx_.rows().contains(store::fixed_login(QStringLiteral("dave"))),
+             logged_on == QStringLiteral("alice"));
     QVERIFY(fx_.at<QListWidget>("List")->selectedItems().isEmpty());
 }
 
@@ -268,7 +269,7 @@ void LogguerTest::new_user_data() {
     const QString too_many = QStringLiteral("Too Many Character");
     const QString none = QStringLiteral("No Login Or Password");
     const QString used = QStringLiteral("Login Already Used");
-    const QString pw26 = long_pwd + QLatin1Char('p');
+    const QString pw26 = long_pwd + u'p';
 
     QTest::newRow("50 and 25") << QStringLiteral("N").repeated(50) << long_pwd << long_pwd << added
                                << true;
@@ -328,25 +329,25 @@ void LogguerTest::new_user() {
     if (asked) {
         QCOMPARE(during, (QStringList{QStringLiteral("base"), QStringLiteral("logguer"),
                                       QStringLiteral("Confirme")}));
-        QCOMPARE(login_box_during, pad(login));
+        QCOMPARE(login_box_during, store::fixed_login(login));
         QCOMPARE(left, fx_.screen.width() - 6760);
         QCOMPARE(top, fx_.screen.height() - 880);
     }
 
-    if (message != QLatin1String("New User Added")) {
+    if (message != QStringLiteral("New User Added")) {
         QCOMPARE(fx_.stored_logins(), stored_before);
         return;
     }
     QStringList expected = stored_before;
-    expected << pad(login);
+    expected << store::fixed_login(login);
     expected.sort();
     QCOMPARE(fx_.stored_logins(), expected);
-    const QString stored = fx_.stored_pwd(pad(login));
-    QVERIFY(stored.startsWith(QLatin1String("$argon2id$")));
+    const QString stored = fx_.stored_pwd(store::fixed_login(login));
+    QVERIFY(stored.startsWith(QStringLiteral("$argon2id$")));
     QVERIFY(store::verify_password(stored, password));
-    QVERIFY(!store::verify_password(stored, QLatin1Char('x') + password));
+    QVERIFY(!store::verify_password(stored, u'x' + password));
     const store::compte_rec& last = store::tab_compte.row(store::nb_compte() - 1);
-    QCOMPARE(last.loggin, pad(login));
+    QCOMPARE(last.loggin, store::fixed_login(login));
     QCOMPARE(last.pwd, stored);
 }
 
@@ -359,13 +360,14 @@ void LogguerTest::new_user_then_log() {
     fx_.type("txt_pwd", QStringLiteral("c-pass word"));
     fx_.click("btn_NU");
     QCOMPARE(fx_.loa(), QStringLiteral("New User Added"));
-    QVERIFY(!fx_.rows().contains(pad(QStringLiteral("carol"))));
+    QVERIFY(!fx_.rows().contains(store::fixed_login(QStringLiteral("carol"))));
 
     fx_.type("txt_psd", QStringLiteral("carol"));
     fx_.type("txt_pwd", QStringLiteral("c-pass word"));
     fx_.click("btn_logguer");
-    QCOMPARE(fx_.loa(), QStringLiteral("Loggued As ") + pad(QStringLiteral("carol")));
-    QVERIFY(fx_.rows().contains(pad(QStringLiteral("carol"))));
+    QCOMPARE(fx_.loa(),
+             QStringLiteral("Loggued As ") + store::fixed_login(QStringLiteral("carol")));
+    QVERIFY(fx_.rows().contains(store::fixed_login(QStringLiteral("carol"))));
 
     // " Public" can be stored, but not logged on while the pseudo-account is.
     logintest::WhenModal again(login::confirme(), [] {

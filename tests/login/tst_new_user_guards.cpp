@@ -12,8 +12,6 @@
 #include <memory>
 #include <vector>
 
-using logintest::pad;
-
 // New User stores an account only after the Confirm dialog's own Ok, and only
 // when nobody stored the login meanwhile: the window system's close request,
 // another end of the wait, and another program creating the same login.
@@ -60,13 +58,13 @@ void NewUserGuardsTest::close_request_keeps_the_dialog_waiting() {
         QCOMPARE(test::stack_names(),
                  (QStringList{QStringLiteral("base"), QStringLiteral("logguer"),
                               QStringLiteral("Confirme")}));
-        QCOMPARE(fx_.stored_logins(), QStringList{pad(QStringLiteral("alice"))});
+        QCOMPARE(fx_.stored_logins(), QStringList{store::fixed_login(QStringLiteral("alice"))});
         logintest::fill_and_press(d, {{"Text1", pw}}, "Command1");
     });
     QCOMPARE(fx_.loa(), QStringLiteral("New User Added"));
-    QCOMPARE(fx_.stored_logins(),
-             (QStringList{pad(QStringLiteral("alice")), pad(QStringLiteral("bob"))}));
-    QVERIFY(store::verify_password(fx_.stored_pwd(pad(QStringLiteral("bob"))), pw));
+    QCOMPARE(fx_.stored_logins(), (QStringList{store::fixed_login(QStringLiteral("alice")),
+                                               store::fixed_login(QStringLiteral("bob"))}));
+    QVERIFY(store::verify_password(fx_.stored_pwd(store::fixed_login(QStringLiteral("bob"))), pw));
 }
 
 void NewUserGuardsTest::wait_ended_without_ok_data() {
@@ -83,13 +81,13 @@ void NewUserGuardsTest::wait_ended_without_ok() {
     new_user(QStringLiteral("bob"), pw, [&] {
         login::Confirme& d = login::confirme();
         QTest::keyClicks(d.control<QLineEdit>(QStringLiteral("Text1")), pw);
-        if (how == QLatin1String("unload"))
+        if (how == QStringLiteral("unload"))
             d.unload();
         else
             shell::close_dialogs();
     });
     QCOMPARE(fx_.loa(), QStringLiteral("Wrong Confirmation"));
-    QCOMPARE(fx_.stored_logins(), QStringList{pad(QStringLiteral("alice"))});
+    QCOMPARE(fx_.stored_logins(), QStringList{store::fixed_login(QStringLiteral("alice"))});
 }
 
 void NewUserGuardsTest::login_stored_meanwhile_elsewhere() {
@@ -102,9 +100,9 @@ void NewUserGuardsTest::login_stored_meanwhile_elsewhere() {
                                   "Command1");
     });
     QCOMPARE(fx_.loa(), QStringLiteral("Login Already Used"));
-    QCOMPARE(fx_.stored_logins(),
-             (QStringList{pad(QStringLiteral("alice")), pad(QStringLiteral("bob"))}));
-    QCOMPARE(fx_.stored_pwd(pad(QStringLiteral("bob"))), theirs);
+    QCOMPARE(fx_.stored_logins(), (QStringList{store::fixed_login(QStringLiteral("alice")),
+                                               store::fixed_login(QStringLiteral("bob"))}));
+    QCOMPARE(fx_.stored_pwd(store::fixed_login(QStringLiteral("bob"))), theirs);
     QCOMPARE(store::nb_compte(), directory + 1); // the reload at New User, nothing added
 }
 
@@ -119,7 +117,7 @@ void NewUserGuardsTest::database_without_the_unique_index() {
     fx_.type("txt_pwd", QStringLiteral("pw2"));
     fx_.click("btn_NU");
     QCOMPARE(fx_.loa(), QStringLiteral("Login Already Used"));
-    QCOMPARE(fx_.stored_logins().count(pad(QStringLiteral("bob"))), 1);
+    QCOMPARE(fx_.stored_logins().count(store::fixed_login(QStringLiteral("bob"))), 1);
 }
 
 void NewUserGuardsTest::two_programs_create_one_login() {
@@ -148,7 +146,7 @@ void NewUserGuardsTest::two_programs_create_one_login() {
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
         const QString said = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-        if (said == QLatin1String("New User Added")) {
+        if (said == QStringLiteral("New User Added")) {
             QCOMPARE(added, -1);
             added = k;
         } else {
@@ -156,9 +154,9 @@ void NewUserGuardsTest::two_programs_create_one_login() {
         }
     }
     QVERIFY(added >= 0);
-    QCOMPARE(fx_.stored_logins(),
-             (QStringList{pad(QStringLiteral("alice")), pad(QStringLiteral("zoe"))}));
-    QVERIFY(store::verify_password(fx_.stored_pwd(pad(QStringLiteral("zoe"))),
+    QCOMPARE(fx_.stored_logins(), (QStringList{store::fixed_login(QStringLiteral("alice")),
+                                               store::fixed_login(QStringLiteral("zoe"))}));
+    QVERIFY(store::verify_password(fx_.stored_pwd(store::fixed_login(QStringLiteral("zoe"))),
                                    QStringLiteral("pw-%1").arg(added)));
 }
 

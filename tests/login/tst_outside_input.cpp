@@ -9,8 +9,6 @@
 
 #include <QtTest>
 
-using logintest::pad;
-
 namespace {
 
 const QString esc_login = QStringLiteral("esc\x1b]0;owned\x07");
@@ -44,7 +42,7 @@ private Q_SLOTS:
 // Without the check, each of these would run for hours and the test time out.
 void OutsideInputTest::hostile_verifier_is_a_wrong_password() {
     QCOMPARE(fx_.db().exec(QStringLiteral("UPDATE compte SET pwd = ? WHERE loggin = ?"),
-                           {hostile, pad(QStringLiteral("alice"))}),
+                           {hostile, store::fixed_login(QStringLiteral("alice"))}),
              QString());
     fx_.type("txt_psd", QStringLiteral("alice"));
     fx_.type("txt_pwd", QStringLiteral("s3cret-A"));
@@ -53,7 +51,7 @@ void OutsideInputTest::hostile_verifier_is_a_wrong_password() {
     QCOMPARE(store::nb_actif(), 1);
 
     // An active row holding such a verifier: no old password matches it.
-    store::tab_actif.append({pad(QStringLiteral("alice")), hostile});
+    store::tab_actif.append({store::fixed_login(QStringLiteral("alice")), hostile});
     login::logguer().fill_account_list();
     fx_.select({fx_.row_of(QStringLiteral("alice"))});
     logintest::WhenModal dialog(login::changepwd(), [] {
@@ -66,7 +64,7 @@ void OutsideInputTest::hostile_verifier_is_a_wrong_password() {
     fx_.click("btn_chgpwd");
     QVERIFY(dialog.ran);
     QCOMPARE(fx_.aa(), QStringLiteral("Wrong Password"));
-    QCOMPARE(fx_.stored_pwd(pad(QStringLiteral("alice"))), hostile);
+    QCOMPARE(fx_.stored_pwd(store::fixed_login(QStringLiteral("alice"))), hostile);
 }
 
 // Logins written by another program with ESC, BEL and NUL: rows hold them whole
@@ -78,15 +76,17 @@ void OutsideInputTest::stored_control_characters_load_and_work() {
     if (nul) {
         fx_.log_on(nul_login);
         QCOMPARE(fx_.rows(),
-                 (QStringList{pad(QStringLiteral(" Public")), pad(esc_login), pad(nul_login)}));
+                 (QStringList{store::fixed_login(QStringLiteral(" Public")),
+                              store::fixed_login(esc_login), store::fixed_login(nul_login)}));
         fx_.select({fx_.row_of(nul_login)});
         fx_.click("btn_supprimer");
         QCOMPARE(fx_.aa(), QStringLiteral("Account Deleted"));
     }
-    QCOMPARE(fx_.stored_logins(), (QStringList{pad(QStringLiteral("alice")), pad(esc_login)}));
+    QCOMPARE(fx_.stored_logins(), (QStringList{store::fixed_login(QStringLiteral("alice")),
+                                               store::fixed_login(esc_login)}));
     fx_.select({fx_.row_of(esc_login)});
     fx_.click("btn_unlog");
-    QCOMPARE(fx_.rows(), QStringList{pad(QStringLiteral(" Public"))});
+    QCOMPARE(fx_.rows(), QStringList{store::fixed_login(QStringLiteral(" Public"))});
 }
 
 void OutsideInputTest::every_box_drops_control_characters_data() {
@@ -98,13 +98,13 @@ void OutsideInputTest::every_box_drops_control_characters_data() {
 void OutsideInputTest::every_box_drops_control_characters() {
     QFETCH(QString, window);
     tk::Form* form = &login::logguer();
-    if (window == QLatin1String("Confirme"))
+    if (window == QStringLiteral("Confirme"))
         form = &login::confirme();
-    else if (window == QLatin1String("changepwd"))
+    else if (window == QStringLiteral("changepwd"))
         form = &login::changepwd();
-    else if (window == QLatin1String("addftp"))
+    else if (window == QStringLiteral("addftp"))
         form = &files::addftp();
-    else if (window == QLatin1String("rename"))
+    else if (window == QStringLiteral("rename"))
         form = &files::rename_dialog();
     form->load();
     const QList<QLineEdit*> boxes = form->widget()->findChildren<QLineEdit*>();

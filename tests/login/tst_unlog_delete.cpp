@@ -7,14 +7,12 @@
 
 #include <QtTest>
 
-using logintest::pad;
-
 namespace {
 
 QStringList padded(const QStringList& logins) {
     QStringList out;
     for (const QString& l : logins)
-        out << pad(l);
+        out << store::fixed_login(l);
     return out;
 }
 
@@ -44,7 +42,7 @@ class UnlogDeleteTest : public QObject {
         for (const QString& t : texts) {
             int r = -1;
             do
-                r = rows.indexOf(pad(t), r + 1);
+                r = static_cast<int>(rows.indexOf(store::fixed_login(t), r + 1));
             while (r >= 0 && picked.contains(r));
             QVERIFY2(r >= 0, qPrintable(t));
             picked << r;
@@ -164,7 +162,7 @@ void UnlogDeleteTest::buttons() {
         QVERIFY(fx_.at<QListWidget>("List")->selectedItems().isEmpty());
     // Every account left keeps its own verifier.
     for (const store::compte_rec& r : store::tab_actif.rows())
-        if (r.loggin != pad(QStringLiteral(" Public")))
+        if (r.loggin != store::fixed_login(QStringLiteral(" Public")))
             QCOMPARE(r.pwd, fx_.verifier(r.loggin.trimmed()));
     // Delete takes the rights the deleted accounts held, nothing else.
     QStringList left;
@@ -179,11 +177,11 @@ void UnlogDeleteTest::buttons() {
 void UnlogDeleteTest::unlogged_access_row_back_at_next_reload() {
     select_texts({QStringLiteral("dave")});
     fx_.click("btn_unlog");
-    QVERIFY(!fx_.rows().contains(pad(QStringLiteral("dave"))));
+    QVERIFY(!fx_.rows().contains(store::fixed_login(QStringLiteral("dave"))));
     // The next reload (here the Unlog of carol) brings alice's right back.
     select_texts({QStringLiteral("carol")});
     fx_.click("btn_unlog");
-    QVERIFY(fx_.rows().contains(pad(QStringLiteral("dave"))));
+    QVERIFY(fx_.rows().contains(store::fixed_login(QStringLiteral("dave"))));
 }
 
 void UnlogDeleteTest::unlog_everything_then_log() {
@@ -201,8 +199,8 @@ void UnlogDeleteTest::unlog_everything_then_log() {
     fx_.type("txt_psd", QStringLiteral("bob"));
     fx_.type("txt_pwd", QStringLiteral("Hunter#2"));
     fx_.click("btn_logguer");
-    QCOMPARE(fx_.loa(), QStringLiteral("Loggued As ") + pad(QStringLiteral("bob")));
-    QCOMPARE(fx_.rows(), QStringList{pad(QStringLiteral("bob"))});
+    QCOMPARE(fx_.loa(), QStringLiteral("Loggued As ") + store::fixed_login(QStringLiteral("bob")));
+    QCOMPARE(fx_.rows(), QStringList{store::fixed_login(QStringLiteral("bob"))});
 }
 
 void UnlogDeleteTest::deleted_account_no_longer_logs_on() {
@@ -219,12 +217,12 @@ void UnlogDeleteTest::account_deleted_elsewhere() {
     // Another desktop deleted carol meanwhile: this press deletes nothing and
     // does not say it did, but carol is logged off all the same.
     QCOMPARE(fx_.db().exec(QStringLiteral("DELETE FROM compte WHERE loggin = ?"),
-                           {pad(QStringLiteral("carol"))}),
+                           {store::fixed_login(QStringLiteral("carol"))}),
              QString());
     select_texts({QStringLiteral("carol")});
     fx_.click("btn_supprimer");
     QCOMPARE(fx_.aa(), QStringLiteral("Ready !!!"));
-    QVERIFY(!active_logins().contains(pad(QStringLiteral("carol"))));
+    QVERIFY(!active_logins().contains(store::fixed_login(QStringLiteral("carol"))));
 }
 
 void UnlogDeleteTest::recreated_login_inherits_no_right() {
@@ -243,7 +241,8 @@ void UnlogDeleteTest::recreated_login_inherits_no_right() {
     fx_.type("txt_psd", QStringLiteral("alice"));
     fx_.type("txt_pwd", QStringLiteral("m4ll0ry"));
     fx_.click("btn_logguer");
-    QCOMPARE(fx_.loa(), QStringLiteral("Loggued As ") + pad(QStringLiteral("alice")));
+    QCOMPARE(fx_.loa(),
+             QStringLiteral("Loggued As ") + store::fixed_login(QStringLiteral("alice")));
     QCOMPARE(fx_.rows(), padded({QStringLiteral(" Public"), QStringLiteral("alice"),
                                  QStringLiteral("bob"), QStringLiteral("carol")}));
 }

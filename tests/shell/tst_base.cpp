@@ -41,7 +41,7 @@ private Q_SLOTS:
 
 void BaseTest::initTestCase() {
     const QString db = dir_.filePath(QStringLiteral("bdd.db"));
-    QCOMPARE(store::create_database(db), QString());
+    QVERIFY(store::create_database(db).ok);
     store::settings().path = db;
 }
 

@@ -100,9 +100,9 @@ void SlideInputTest::input_while_moving_is_dropped() {
     toolbar.load();
     toolbar.set_visible(true);
     toolbar.button()->setFocus();
-    if (slide != QLatin1String("panel in"))
+    if (slide != QStringLiteral("panel in"))
         panel.load();
-    if (slide == QLatin1String("dialog down"))
+    if (slide == QStringLiteral("dialog down"))
         dialog.load();
     run_events();
 
@@ -111,11 +111,11 @@ void SlideInputTest::input_while_moving_is_dropped() {
         if (during && k == 3)
             key ? post_space(toolbar) : post_click(toolbar);
     };
-    if (slide == QLatin1String("panel in"))
+    if (slide == QStringLiteral("panel in"))
         panel.load();
-    else if (slide == QLatin1String("panel out"))
+    else if (slide == QStringLiteral("panel out"))
         shell::slide_out_panel();
-    else if (slide == QLatin1String("dialog in"))
+    else if (slide == QStringLiteral("dialog in"))
         dialog.load();
     else
         shell::close_top_dialog();

@@ -5,13 +5,7 @@
 
 #include <QtTest>
 
-namespace {
-
-QString f50(const QString& l) {
-    return store::fixed(l, store::login_width);
-}
-
-} // namespace
+namespace {} // namespace
 
 // The writes that must leave the database whole: Delete of several accounts
 // and their rights in one transaction.
@@ -44,7 +38,7 @@ void AccountWritesTest::delete_is_one_transaction() {
         QCOMPARE(db.exec(QStringLiteral("CREATE FUNCTION keep_bob() RETURNS trigger LANGUAGE "
                                         "plpgsql AS $$ BEGIN IF old.loggin = '%1' THEN RAISE "
                                         "EXCEPTION 'bob stays'; END IF; RETURN old; END $$")
-                             .arg(f50(QStringLiteral("bob")))),
+                             .arg(store::fixed_login(QStringLiteral("bob")))),
                  QString());
         QCOMPARE(db.exec(QStringLiteral("CREATE TRIGGER keep_bob BEFORE DELETE ON compte FOR "
                                         "EACH ROW EXECUTE FUNCTION keep_bob()")),
@@ -54,13 +48,14 @@ void AccountWritesTest::delete_is_one_transaction() {
         QCOMPARE(db.exec(QStringLiteral("CREATE TRIGGER keep_bob BEFORE DELETE ON compte "
                                         "WHEN old.loggin = '%1' BEGIN SELECT RAISE(ABORT, "
                                         "'bob stays'); END")
-                             .arg(f50(QStringLiteral("bob")))),
+                             .arg(store::fixed_login(QStringLiteral("bob")))),
                  QString());
     }
     int deleted = -1;
     QString failure;
     try {
-        deleted = store::delete_comptes({f50(QStringLiteral("alice")), f50(QStringLiteral("bob"))});
+        deleted = store::delete_comptes({store::fixed_login(QStringLiteral("alice")),
+                                         store::fixed_login(QStringLiteral("bob"))});
     } catch (const tk::failure& f) {
         failure = f.message;
     }
@@ -73,7 +68,7 @@ void AccountWritesTest::delete_is_one_transaction() {
         QCOMPARE(failure, QString());
         QCOMPARE(deleted, 2);
         QCOMPARE(db.rows(QStringLiteral("SELECT loggin FROM compte")),
-                 QList<QVariantList>{{f50(QStringLiteral("carol"))}});
+                 QList<QVariantList>{{store::fixed_login(QStringLiteral("carol"))}});
         QCOMPARE(db.count(QStringLiteral("acceder")), 0);
     }
 }

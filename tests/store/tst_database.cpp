@@ -23,10 +23,6 @@
 
 namespace {
 
-QString login50(const QString& l) {
-    return store::fixed(l, store::login_width);
-}
-
 // Another program's exclusive lock on the file, on a connection of the test's own.
 class Lock {
 public:
@@ -126,19 +122,22 @@ void DatabaseTest::writes_find_the_row_they_stored() {
     QCOMPARE(db.error(), QString());
     // Rows that a pattern match or a loose comparison would also hit. The last
     // one is unpadded: the store compares exactly, so it is another login.
-    const QStringList decoys{login50(QStringLiteral("axb")), login50(QStringLiteral("a*bc")),
-                             login50(QStringLiteral("o")),   login50(QStringLiteral("100xyx")),
-                             login50(QStringLiteral("Bob")), login50(QString(49, u'w')),
+    const QStringList decoys{store::fixed_login(QStringLiteral("axb")),
+                             store::fixed_login(QStringLiteral("a*bc")),
+                             store::fixed_login(QStringLiteral("o")),
+                             store::fixed_login(QStringLiteral("100xyx")),
+                             store::fixed_login(QStringLiteral("Bob")),
+                             store::fixed_login(QString(49, u'w')),
                              QStringLiteral("bob")};
     for (const QString& d : decoys)
         QCOMPARE(db.exec(QStringLiteral("INSERT INTO compte VALUES (?, 'decoy')"), {d}), QString());
     const QString all = QStringLiteral("SELECT loggin, pwd FROM compte");
 
     const QString v1 = store::hash_password(QStringLiteral("old"));
-    QVERIFY(store::insert_compte(login50(login), v1));
+    QVERIFY(store::insert_compte(store::fixed_login(login), v1));
     QList<QVariantList> mine = db.rows(all + QStringLiteral(" WHERE pwd <> 'decoy'"));
     QCOMPARE(mine.size(), 1);
-    QCOMPARE(mine[0][0].toString(), login50(login));
+    QCOMPARE(mine[0][0].toString(), store::fixed_login(login));
     // The unique index: the same login again, in either form, is refused.
     QVERIFY(!store::insert_compte(login, QStringLiteral("v")));
     // The directory reads it back as stored.
@@ -146,16 +145,18 @@ void DatabaseTest::writes_find_the_row_they_stored() {
     QVERIFY(store::find_by_login_and_password(store::tab_compte, login, QStringLiteral("old")) !=
             store::none);
 
-    QCOMPARE(store::change_pwd(login50(login), QStringLiteral("old"), QStringLiteral("v2")),
-             store::pwd_change::changed);
+    QCOMPARE(
+        store::change_pwd(store::fixed_login(login), QStringLiteral("old"), QStringLiteral("v2")),
+        store::pwd_change::changed);
     mine = db.rows(all + QStringLiteral(" WHERE pwd <> 'decoy'"));
     QCOMPARE(mine.size(), 1);
     QCOMPARE(mine[0][1].toString(), QStringLiteral("v2"));
 
-    QCOMPARE(store::delete_comptes({login50(login)}), 1);
-    QCOMPARE(store::delete_comptes({login50(login)}), 0); // nothing left, no failure
-    QCOMPARE(store::change_pwd(login50(login), QStringLiteral("old"), QStringLiteral("v3")),
-             store::pwd_change::unknown_account);
+    QCOMPARE(store::delete_comptes({store::fixed_login(login)}), 1);
+    QCOMPARE(store::delete_comptes({store::fixed_login(login)}), 0); // nothing left, no failure
+    QCOMPARE(
+        store::change_pwd(store::fixed_login(login), QStringLiteral("old"), QStringLiteral("v3")),
+        store::pwd_change::unknown_account);
     QStringList left;
     for (const QVariantList& r : db.rows(all))
         left << r[0].toString();
@@ -225,6 +226,17 @@ void DatabaseTest::failures_reach_the_handler_data() {
     QTest::newRow("no contact") << QStringLiteral("drop contact") << QStringLiteral("start_up")
                                 << QStringLiteral("no such table: contact")
                                 << incomplete + QStringLiteral("contact");
+    // A table the program reads without one of its columns fails by name, never as
+    // a column of empty values.
+    const QString lacking =
+        QStringLiteral("The file is not a complete dockel database: it has no column ");
+    QTest::newRow("no compte.pwd")
+        << QStringLiteral("drop column compte pwd") << QStringLiteral("load_comptes")
+        << QStringLiteral("no such column: pwd") << lacking + QStringLiteral("compte.pwd");
+    QTest::newRow("no ftp.port") << QStringLiteral("drop column ftp port")
+                                 << QStringLiteral("start_up")
+                                 << QStringLiteral("no such column: port")
+                                 << lacking + QStringLiteral("ftp.port");
     const QString ro = QStringLiteral("attempt to write a readonly database");
     QTest::newRow("read-only, insert")
         << QStringLiteral("read-only") << QStringLiteral("insert") << ro << none;
@@ -260,22 +272,26 @@ void DatabaseTest::failures_reach_the_handler() {
     QString target = db.path();
     std::unique_ptr<Lock> lock;
     std::unique_ptr<ReadOnly> read_only;
-    if (setup == QLatin1String("missing")) {
+    if (setup == QStringLiteral("missing")) {
         target = db.file(QStringLiteral("absent.db"));
-    } else if (setup == QLatin1String("missing folder")) {
+    } else if (setup == QStringLiteral("missing folder")) {
         target = db.file(QStringLiteral("absent/bdd.db"));
-    } else if (setup == QLatin1String("garbage")) {
+    } else if (setup == QStringLiteral("garbage")) {
         target = db.file(QStringLiteral("notes.txt"));
         QFile f(target);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, 'x'));
-    } else if (setup.startsWith(QLatin1String("drop "))) {
+    } else if (setup.startsWith(QStringLiteral("drop column "))) {
+        const QStringList words = setup.split(u' ');
+        QCOMPARE(db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(words[2], words[3])),
+                 QString());
+    } else if (setup.startsWith(QStringLiteral("drop "))) {
         QCOMPARE(db.exec(QStringLiteral("DROP TABLE ") + setup.mid(5)), QString());
-    } else if (setup == QLatin1String("read-only")) {
+    } else if (setup == QStringLiteral("read-only")) {
         read_only = std::make_unique<ReadOnly>(target);
         if (!read_only->ok)
             QSKIP("cannot make a file read-only here");
-    } else if (setup == QLatin1String("locked")) {
+    } else if (setup == QStringLiteral("locked")) {
         lock = std::make_unique<Lock>(target);
         QVERIFY(lock->held);
     }
@@ -285,15 +301,15 @@ void DatabaseTest::failures_reach_the_handler() {
 
     QString seen;
     try {
-        if (operation == QLatin1String("start_up"))
+        if (operation == QStringLiteral("start_up"))
             store::start_up();
-        else if (operation == QLatin1String("load_comptes"))
+        else if (operation == QStringLiteral("load_comptes"))
             store::load_comptes();
-        else if (operation == QLatin1String("insert"))
+        else if (operation == QStringLiteral("insert"))
             store::insert_compte(QStringLiteral("alice"), QStringLiteral("v"));
-        else if (operation == QLatin1String("delete"))
+        else if (operation == QStringLiteral("delete"))
             store::delete_comptes({QStringLiteral("bob")});
-        else if (operation == QLatin1String("update"))
+        else if (operation == QStringLiteral("update"))
             store::change_pwd(QStringLiteral("bob"), QStringLiteral("pw"), QStringLiteral("w"));
         QFAIL("the operation did not fail");
     } catch (const tk::failure& f) {
@@ -346,7 +362,7 @@ void DatabaseTest::a_short_lock_is_waited_for() {
 void DatabaseTest::create_database_makes_a_private_new_file() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("new.db"));
-    QCOMPARE(store::create_database(path), QString());
+    QVERIFY(store::create_database(path).ok);
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, mode_t(0600));
@@ -393,7 +409,7 @@ void DatabaseTest::create_database_never_overwrites() {
     QFETCH(QByteArray, existing);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
-    if (name == QLatin1String("sub"))
+    if (name == QStringLiteral("sub"))
         QVERIFY(QDir(dir.path()).mkdir(name));
     if (!existing.isNull()) {
         QFile f(path);
@@ -401,7 +417,9 @@ void DatabaseTest::create_database_never_overwrites() {
         f.write(existing);
     }
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    const QString error = store::create_database(path);
+    const tk::result made = store::create_database(path);
+    QVERIFY(!made.ok);
+    const QString& error = made.error;
     QVERIFY(!error.isEmpty());
     QVERIFY2(!error.contains(u'\n'), qPrintable(error));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);

@@ -11,10 +11,6 @@
 
 namespace {
 
-QString f50(const QString& v) {
-    return store::fixed(v, store::login_width);
-}
-
 // "owner>value" pairs of a data row.
 QPair<QString, QString> split(const QString& pair) {
     const qsizetype at = pair.indexOf(u'>');
@@ -94,13 +90,15 @@ void LoadsTest::load_comptes_rebuilds_the_directory() {
     store::load_comptes(); // twice, the same directory
     QCOMPARE(store::nb_compte(), 5);
     for (int k = 0; k < 4; ++k) {
-        QCOMPARE(store::tab_compte.row(k).loggin, f50(logins.at(k)));    // delivery order
+        QCOMPARE(store::tab_compte.row(k).loggin,
+                 store::fixed_login(logins.at(k)));                      // delivery order
         QCOMPARE(store::tab_compte.row(k).pwd, verifier + logins.at(k)); // the verifier whole
     }
-    QCOMPARE(store::tab_compte.row(4).loggin, f50(QStringLiteral("raw")));
+    QCOMPARE(store::tab_compte.row(4).loggin, store::fixed_login(QStringLiteral("raw")));
 
     QCOMPARE(db.exec(QStringLiteral("DELETE FROM compte WHERE loggin IN (?, ?)"),
-                     {f50(QStringLiteral("amy")), f50(QStringLiteral("mid"))}),
+                     {store::fixed_login(QStringLiteral("amy")),
+                      store::fixed_login(QStringLiteral("mid"))}),
              QString());
     store::load_comptes();
     QCOMPARE(trimmed(store::tab_compte, &store::compte_rec::loggin),
@@ -161,10 +159,12 @@ void LoadsTest::load_actif_data_order_and_counts() {
     QFETCH(QStringList, want_contacts);
     test::TempDb db;
     QCOMPARE(db.error(), QString());
-    const auto owner = [](const QString& o) { return o.startsWith(u'=') ? o.mid(1) : f50(o); };
+    const auto owner = [](const QString& o) {
+        return o.startsWith(u'=') ? o.mid(1) : store::fixed_login(o);
+    };
     for (const QString& r : acceder)
         QCOMPARE(db.exec(QStringLiteral("INSERT INTO acceder VALUES (?, ?, 1, 0)"),
-                         {owner(split(r).first), f50(split(r).second)}),
+                         {owner(split(r).first), store::fixed_login(split(r).second)}),
                  QString());
     for (const QString& r : sites)
         QCOMPARE(db.exec(QStringLiteral("INSERT INTO ftp (loggin, nom) VALUES (?, ?)"),
@@ -211,7 +211,7 @@ void LoadsTest::values_are_converted() {
         QSKIP("a PostgreSQL integer column holds only numbers");
     test::TempDb db;
     QCOMPARE(db.error(), QString());
-    const QString alice = f50(QStringLiteral("alice"));
+    const QString alice = store::fixed_login(QStringLiteral("alice"));
     QCOMPARE(
         db.exec(QStringLiteral("INSERT INTO acceder VALUES (?, NULL, ?, ?)"), {alice, flag, flag}),
         QString());
@@ -267,7 +267,7 @@ void LoadsTest::values_read_as_qt_reads_them() {
         QSKIP("the loads read SQLite through its own reader; PostgreSQL through Qt's driver");
     test::TempDb db;
     QCOMPARE(db.error(), QString());
-    const QString alice = f50(QStringLiteral("alice"));
+    const QString alice = store::fixed_login(QStringLiteral("alice"));
     QCOMPARE(
         db.exec(QStringLiteral("INSERT INTO acceder VALUES (?, ?, ?, 0)"), {alice, stored, stored}),
         QString());
@@ -280,7 +280,7 @@ void LoadsTest::values_read_as_qt_reads_them() {
     store::tab_actif.append({alice, QString()});
     store::load_actif_data();
     QCOMPARE(store::nb_ftp(), 1);
-    QCOMPARE(store::tab_acces.row(0).psd, f50(by_qt[0][0].toString()));
+    QCOMPARE(store::tab_acces.row(0).psd, store::fixed_login(by_qt[0][0].toString()));
     QCOMPARE(store::tab_acces.row(0).ftpa, by_qt[0][1].toBool());
     QCOMPARE(store::tab_ftp.row(0).adress, store::fixed(by_qt[0][2].toString(), 255));
     bool ok = false;
@@ -334,20 +334,22 @@ void LoadsTest::find_compte_data() {
     QTest::addColumn<QString>("login");      // as typed
     QTest::addColumn<int>("found");          // the row whose verifier is found, -1: none
     const QString l60 = QStringLiteral("x").repeated(60);
-    QTest::newRow("padded row") << QStringList{f50(QStringLiteral("bob")),
-                                               f50(QStringLiteral("amy"))}
+    QTest::newRow("padded row") << QStringList{store::fixed_login(QStringLiteral("bob")),
+                                               store::fixed_login(QStringLiteral("amy"))}
                                 << QStringLiteral("amy") << 1;
     QTest::newRow("unpadded row written elsewhere")
         << QStringList{QStringLiteral("amy"), QStringLiteral("amy  ")} << QStringLiteral("amy  ")
         << 0;
     QTest::newRow("longer login cut to 50") << QStringList{l60} << l60.left(50) << 0;
     QTest::newRow("a longer login is another")
-        << QStringList{f50(QStringLiteral("amyx")), QStringLiteral("amy\tb")}
+        << QStringList{store::fixed_login(QStringLiteral("amyx")), QStringLiteral("amy\tb")}
         << QStringLiteral("amy") << -1;
     QTest::newRow("case and leading spaces count")
-        << QStringList{f50(QStringLiteral("Amy")), f50(QStringLiteral(" amy"))}
+        << QStringList{store::fixed_login(QStringLiteral("Amy")),
+                       store::fixed_login(QStringLiteral(" amy"))}
         << QStringLiteral("amy") << -1;
-    QTest::newRow("blank login") << QStringList{QStringLiteral(""), f50(QStringLiteral("amy"))}
+    QTest::newRow("blank login") << QStringList{QStringLiteral(""),
+                                                store::fixed_login(QStringLiteral("amy"))}
                                  << QString() << 0;
     QTest::newRow("a pair cut at the 50th unit")
         << QStringList{QStringLiteral("y").repeated(49) + QStringLiteral("\U0001F600")}
@@ -376,7 +378,7 @@ void LoadsTest::find_compte() {
     const std::optional<store::compte_rec> r = store::find_compte(login, QStringLiteral("pw"));
     QCOMPARE(r.has_value(), found >= 0);
     if (r) {
-        QCOMPARE(r->loggin, f50(login));
+        QCOMPARE(r->loggin, store::fixed_login(login));
         QCOMPARE(r->pwd, right);
     }
     QVERIFY(!store::find_compte(login, QStringLiteral("wrong")));

@@ -105,15 +105,15 @@ private:
 
 QString run(const QString& operation) {
     try {
-        if (operation == QLatin1String("start_up"))
+        if (operation == QStringLiteral("start_up"))
             store::start_up();
-        else if (operation == QLatin1String("load_comptes"))
+        else if (operation == QStringLiteral("load_comptes"))
             store::load_comptes();
-        else if (operation == QLatin1String("insert"))
+        else if (operation == QStringLiteral("insert"))
             store::insert_compte(QStringLiteral("alice"), QStringLiteral("v"));
-        else if (operation == QLatin1String("delete"))
+        else if (operation == QStringLiteral("delete"))
             store::delete_comptes({QStringLiteral("bob")});
-        else if (operation == QLatin1String("update"))
+        else if (operation == QStringLiteral("update"))
             store::change_pwd(QStringLiteral("bob"), QStringLiteral("v"), QStringLiteral("w"));
         else
             return QStringLiteral("unknown operation");
@@ -172,7 +172,7 @@ void ServerTest::connection_failures() {
     QCOMPARE(db.error(), QString());
     QTemporaryDir sock;
     std::unique_ptr<Silent> silent;
-    if (conninfo == QLatin1String("silent")) {
+    if (conninfo == QStringLiteral("silent")) {
         silent = std::make_unique<Silent>(sock.path());
         QVERIFY(silent->ok);
         conninfo = QStringLiteral("host=%1 dbname=dockel").arg(sock.path());

@@ -121,7 +121,7 @@ void TablesTest::remove() {
     QCOMPARE(store::nb_actif(), 2);
     for (int r = 0; r < 2; ++r) {
         // Each login keeps its own password.
-        QCOMPARE(store::tab_actif.row(r).loggin, store::fixed(left.at(r), store::login_width));
+        QCOMPARE(store::tab_actif.row(r).loggin, store::fixed_login(left.at(r)));
         QCOMPARE(store::tab_actif.row(r).pwd, QStringLiteral("pwd of ") + left.at(r));
     }
 }
@@ -159,7 +159,7 @@ void TablesTest::append_fits_every_field() {
     QCOMPARE(c.adress, store::fixed(QStringLiteral("here"), 255));
     QCOMPARE(c.cp, QStringLiteral("123456"));
     QCOMPARE(c.ville, store::fixed(QStringLiteral("Paris"), 255));
-    QCOMPARE(store::tab_acces.row(0).psd, store::fixed(QStringLiteral("b"), 50));
+    QCOMPARE(store::tab_acces.row(0).psd, store::fixed_login(QStringLiteral("b")));
     // A verifier is not a typed password: it is kept whole.
     store::tab_compte.append({QStringLiteral("bob"), secret_});
     QCOMPARE(store::tab_compte.row(0).pwd, secret_);

@@ -13,10 +13,6 @@
 
 namespace {
 
-QString f50(const char* login) {
-    return store::fixed(QString::fromLatin1(login), store::login_width);
-}
-
 // Whether another program could write to the database now (no lock is held).
 bool writable_by_another(const QString& path) {
     bool ok = false;
@@ -77,7 +73,7 @@ void WriteLimitsTest::failed_transaction_is_rolled_back_before_the_report() {
         throw tk::failure{message};
     });
     try {
-        store::delete_comptes({f50("alice")});
+        store::delete_comptes({store::fixed_login(QStringLiteral("alice"))});
     } catch (const tk::failure&) {
     }
     tk::set_failure_handler(previous);

@@ -51,10 +51,6 @@ template <class Work> void with_db(const QString& path, Work work) {
     QSqlDatabase::removeDatabase(name);
 }
 
-QString login50(const QString& login) {
-    return store::fixed(login, store::login_width);
-}
-
 // One statement on the server's maintenance database (CREATE and DROP DATABASE
 // cannot run on the database they name).
 QString on_server(const QString& statement) {
@@ -80,7 +76,7 @@ TempDb::TempDb(const QString& name, tables t, const QString& icu_locale)
     if (!on_postgres()) {
         path_ = dir_.filePath(name);
         if (t == tables::made)
-            error_ = store::create_database(path_);
+            error_ = store::create_database(path_).error;
         store::settings().path = path_;
         return;
     }
@@ -104,7 +100,7 @@ TempDb::TempDb(const QString& name, tables t, const QString& icu_locale)
              : QStringLiteral(" TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE '%1' LOCALE 'C'")
                    .arg(icu_locale)));
     if (error_.isEmpty() && t == tables::made)
-        error_ = store::create_tables();
+        error_ = store::create_tables().error;
     else if (!error_.isEmpty())
         pg_name_.clear();
 }
@@ -166,10 +162,9 @@ QByteArray TempDb::snapshot() const {
         QFile f(path_);
         all = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(no file)");
     }
-    for (const char* table : {"compte", "acceder", "ftp", "contact"}) {
-        all += QByteArray("\n== ") + table;
-        for (const QVariantList& row :
-             rows(QStringLiteral("SELECT * FROM ") + QLatin1String(table))) {
+    for (const store::schema::table* table : store::schema::tables) {
+        all += QByteArray("\n== ") + table->name;
+        for (const QVariantList& row : rows(store::schema::select_all(*table))) {
             all += '\n';
             for (const QVariant& v : row)
                 all += v.toString().toUtf8() + '\t';
@@ -185,31 +180,26 @@ int TempDb::count(const QString& table) const {
 }
 
 QString TempDb::add_compte(const QString& login, const QString& pwd) const {
-    return exec(QStringLiteral("INSERT INTO compte (loggin, pwd) VALUES (?, ?)"),
-                {login50(login), pwd});
+    return exec(store::schema::insert(store::schema::compte), {store::fixed_login(login), pwd});
 }
 
 QString TempDb::add_acces(const QString& login, const QString& psd, bool ftpa,
                           bool contacta) const {
-    return exec(
-        QStringLiteral("INSERT INTO acceder (loggin, psd, ftpa, contacta) VALUES (?, ?, ?, ?)"),
-        {login50(login), login50(psd), int(ftpa), int(contacta)});
+    return exec(store::schema::insert(store::schema::acceder),
+                {store::fixed_login(login), store::fixed_login(psd), int(ftpa), int(contacta)});
 }
 
 QString TempDb::add_ftp(const QString& login, const QString& log, const QString& adress,
                         const QString& mdp, int port, const QString& nom) const {
-    return exec(
-        QStringLiteral(
-            "INSERT INTO ftp (loggin, log, adress, mdp, port, nom) VALUES (?, ?, ?, ?, ?, ?)"),
-        {login50(login), log, adress, mdp, port, nom});
+    return exec(store::schema::insert(store::schema::ftp),
+                {store::fixed_login(login), log, adress, mdp, port, nom});
 }
 
 QString TempDb::add_contact(const QString& login, int num, const QString& nom,
                             const QString& prenom, const QString& adress, const QString& cp,
                             const QString& ville) const {
-    return exec(QStringLiteral("INSERT INTO contact (loggin, num, nom, prenom, adress, cp, ville) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {login50(login), num, nom, prenom, adress, cp, ville});
+    return exec(store::schema::insert(store::schema::contact),
+                {store::fixed_login(login), num, nom, prenom, adress, cp, ville});
 }
 
 } // namespace test

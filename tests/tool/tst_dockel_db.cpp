@@ -48,10 +48,6 @@ QByteArray bytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString f50(const QString& v) {
-    return store::fixed(v, store::login_width);
-}
-
 // One error line naming what is wrong.
 bool one_line(const QString& err) {
     return err.endsWith(u'\n') && err.count(u'\n') == 1;
@@ -186,7 +182,7 @@ void DockelDbTest::init_shares_with_a_group() {
         QSKIP("a file of SQLite's");
     const struct group* mine = ::getgrgid(::getegid());
     QVERIFY(mine);
-    if (group == QLatin1String("(mine)"))
+    if (group == QStringLiteral("(mine)"))
         group = QString::fromLocal8Bit(mine->gr_name);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bdd.db"));
@@ -239,7 +235,7 @@ void DockelDbTest::add_account_stores_what_the_program_finds() {
     QVERIFY2(o.status == 0, qPrintable(o.err));
     const QList<QVariantList> rows = db.rows(QStringLiteral("SELECT loggin, pwd FROM compte"));
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0][0].toString(), f50(login));
+    QCOMPARE(rows[0][0].toString(), store::fixed_login(login));
     QVERIFY(rows[0][1].toString().startsWith(QStringLiteral("$argon2id$")));
     QVERIFY(!db.snapshot().contains(password.toUtf8()));
     QVERIFY(!o.out.contains(password) && !o.err.contains(password));
@@ -369,17 +365,17 @@ void DockelDbTest::rights_sites_and_contacts_reach_the_loads() {
     store::tab_actif.append({QStringLiteral("alice"), QString()});
     store::load_actif_data();
     QCOMPARE(store::nb_acces(), 2);
-    QCOMPARE(store::tab_acces.row(0).loggin, f50(QStringLiteral("alice")));
-    QCOMPARE(store::tab_acces.row(0).psd, f50(QStringLiteral("bob")));
+    QCOMPARE(store::tab_acces.row(0).loggin, store::fixed_login(QStringLiteral("alice")));
+    QCOMPARE(store::tab_acces.row(0).psd, store::fixed_login(QStringLiteral("bob")));
     QVERIFY(store::tab_acces.row(0).ftpa && !store::tab_acces.row(0).contacta);
-    QCOMPARE(store::tab_acces.row(1).psd, f50(QStringLiteral("carol")));
+    QCOMPARE(store::tab_acces.row(1).psd, store::fixed_login(QStringLiteral("carol")));
     QVERIFY(!store::tab_acces.row(1).ftpa && store::tab_acces.row(1).contacta);
     // Each access-right row brings the sites and contacts of its loggin.
     QCOMPARE(store::nb_ftp(), 4);
     const store::ftp_rec& s = store::tab_ftp.row(0);
-    QCOMPARE(s.log, f50(QStringLiteral("anon")));
+    QCOMPARE(s.log, store::fixed_login(QStringLiteral("anon")));
     QCOMPARE(s.adress, store::fixed(QStringLiteral("ftp.example.org"), 255));
-    QCOMPARE(s.mdp, f50(QStringLiteral("site-pw")));
+    QCOMPARE(s.mdp, store::fixed_login(QStringLiteral("site-pw")));
     QCOMPARE(s.port, qint16(21));
     QCOMPARE(s.nom, store::fixed(QStringLiteral("Mirror"), 255));
     QCOMPARE(store::tab_ftp.row(1).nom, store::fixed(QStringLiteral("Bare"), 255));
@@ -388,8 +384,8 @@ void DockelDbTest::rights_sites_and_contacts_reach_the_loads() {
     QCOMPARE(store::nb_contact(), 2);
     const store::contact_rec& c = store::tab_contact.row(0);
     QCOMPARE(c.num, qint16(-7));
-    QCOMPARE(c.nom, f50(QStringLiteral("Doe")));
-    QCOMPARE(c.prenom, f50(QStringLiteral("Jane")));
+    QCOMPARE(c.nom, store::fixed_login(QStringLiteral("Doe")));
+    QCOMPARE(c.prenom, store::fixed_login(QStringLiteral("Jane")));
     QCOMPARE(c.adress, store::fixed(QStringLiteral("1 rue d'Ici"), 255));
     QCOMPARE(c.cp, QStringLiteral("75001 "));
     QCOMPARE(c.ville, store::fixed(QStringLiteral("Paris"), 255));
@@ -521,12 +517,12 @@ void DockelDbTest::database_failures() {
     const QString hint = advice.contains(QStringLiteral("%1")) ? advice.arg(path) : advice;
     for (const QStringList& args : {test::strings({"add-access", "alice", "bob"}),
                                     test::strings({"list", "compte"}), test::strings({"init"})}) {
-        if (!test::on_postgres() && args.first() == QLatin1String("init"))
+        if (!test::on_postgres() && args.first() == QStringLiteral("init"))
             continue; // a new file, not a failure
         const outcome o = run_tool(QStringList{QStringLiteral("--db"), path} + args);
         QCOMPARE(o.status, status);
         QVERIFY2(one_line(o.err) && o.err.contains(error), qPrintable(o.err));
-        if (status == 1 && args.first() != QLatin1String("init")) {
+        if (status == 1 && args.first() != QStringLiteral("init")) {
             // The database first, once; its words; what to do about it.
             QVERIFY2(o.err.startsWith(QStringLiteral("dockel-db: ") + path + u':') &&
                          o.err.endsWith(hint + u'\n') &&

@@ -12,10 +12,6 @@ namespace {
 
 const QString tool = QStringLiteral(DOCKEL_DB_TOOL);
 
-QString f50(const QString& v) {
-    return store::fixed(v, store::login_width);
-}
-
 // Started, not waited for: several run at once. On the engine of the test.
 std::unique_ptr<QProcess> start_tool(const QStringList& args, const QByteArray& input = {}) {
     auto p = std::make_unique<QProcess>();
@@ -98,7 +94,7 @@ void DockelDbAccountsTest::simultaneous_add_account_stores_one() {
                  qPrintable(o.err));
     }
     QCOMPARE(stored, 1);
-    QCOMPARE(stored_logins(db), QStringList{f50(QStringLiteral("racer"))});
+    QCOMPARE(stored_logins(db), QStringList{store::fixed_login(QStringLiteral("racer"))});
 }
 
 void DockelDbAccountsTest::upgrade_data() {
@@ -143,9 +139,9 @@ void DockelDbAccountsTest::upgrade() {
     }
     // Once in place, the index refuses a second row, and a second upgrade is fine.
     if (!logins.isEmpty())
-        QVERIFY(
-            !db.exec(QStringLiteral("INSERT INTO compte VALUES (?, 'w')"), {f50(logins.first())})
-                 .isEmpty());
+        QVERIFY(!db.exec(QStringLiteral("INSERT INTO compte VALUES (?, 'w')"),
+                         {store::fixed_login(logins.first())})
+                     .isEmpty());
     QCOMPARE(run_tool({QStringLiteral("--db"), db.path(), QStringLiteral("upgrade")}).status, 0);
     QCOMPARE(stored_logins(db).size(), logins.size());
 }

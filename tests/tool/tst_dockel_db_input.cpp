@@ -32,7 +32,7 @@ outcome run_script(const QString& script, const QString& db, const QByteArray& i
     env.insert(QStringLiteral("DB"), db);
     p.setProcessEnvironment(env);
     QString command = script;
-    command.replace(QLatin1String("%b"), prefix.join(u' ') + QStringLiteral(" \"$TOOL\""));
+    command.replace(QStringLiteral("%b"), prefix.join(u' ') + QStringLiteral(" \"$TOOL\""));
     p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
     p.write(input);
     p.closeWriteChannel();
@@ -65,10 +65,6 @@ bool plain(const QByteArray& text) {
     }
     return !text.contains("\xc2\x80") && !text.contains("\xc2\x9b") &&
            !text.contains("\xe2\x80\xae"); // C1 and U+202E as UTF-8
-}
-
-QString f50(const QString& v) {
-    return store::fixed(v, store::login_width);
 }
 
 } // namespace
@@ -160,7 +156,7 @@ void DockelDbInputTest::accepted_text_is_stored_as_given() {
     // fromUtf8 would drop the mark itself.
     const QString login = QStringLiteral("\ufeffz\u00f6\U0001f600");
     QCOMPARE(db.rows(QStringLiteral("SELECT loggin FROM compte")).value(0).value(0).toString(),
-             f50(login));
+             store::fixed_login(login));
     store::load_comptes();
     QCOMPARE(store::find_by_login_and_password(store::tab_compte, login,
                                                QString::fromUtf8("p\xc3\xa4ss\xf0\x9f\x98\x80")),

@@ -49,15 +49,15 @@ parsed parse(const QStringList& argv) {
             r.command = a;
             continue;
         }
-        if (a == QLatin1String("--")) {
+        if (a == QStringLiteral("--")) {
             options_end = true;
             continue;
         }
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+        if (a == QStringLiteral("--help") || a == QStringLiteral("-h")) {
             p.help = true;
             continue;
         }
-        if (!a.startsWith(QLatin1String("--")))
+        if (!a.startsWith(QStringLiteral("--")))
             throw bad_input{QStringLiteral("unknown option '%1'").arg(a)};
         const qsizetype eq = a.indexOf(u'=');
         const QString name = a.mid(2, eq < 0 ? -1 : eq - 2);
@@ -68,7 +68,7 @@ parsed parse(const QStringList& argv) {
                 throw bad_input{QStringLiteral("--%1 needs a value").arg(name)};
             return argv.at(++k);
         };
-        if (name == QLatin1String("db")) {
+        if (name == QStringLiteral("db")) {
             if (db_given)
                 throw bad_input{QStringLiteral("--db given twice")};
             db_given = true;
@@ -76,7 +76,7 @@ parsed parse(const QStringList& argv) {
             if (path.isEmpty())
                 throw bad_input{QStringLiteral("--db needs a path")};
             store::settings().path = path;
-        } else if (name == QLatin1String("provider")) {
+        } else if (name == QStringLiteral("provider")) {
             if (provider_given)
                 throw bad_input{QStringLiteral("--provider given twice")};
             provider_given = true;
@@ -85,7 +85,7 @@ parsed parse(const QStringList& argv) {
                 throw bad_input{
                     QStringLiteral("--provider must be QSQLITE or QPSQL, not '%1'").arg(provider)};
             store::settings().provider = provider;
-        } else if (spec && name == QLatin1String("mdp") &&
+        } else if (spec && name == QStringLiteral("mdp") &&
                    spec->flags.contains(QStringLiteral("ask-mdp"))) {
             throw bad_input{QStringLiteral("--mdp would show the site password to every user of "
                                            "this machine; give --ask-mdp and type it")};

@@ -1,38 +1,45 @@
 #include "columns.h"
 
+#include "store/schema.h"
+
 namespace dockel_db {
 
+namespace schema = store::schema;
+namespace col = store::schema::col;
+
+// The names are the schema's own; only the words are the tool's.
 const QList<table_doc>& tables() {
     static const QList<table_doc> all{
-        {"compte",
+        {schema::compte.name,
          "the accounts, one row each",
-         {{"loggin", "the account's login, as typed at New User (stored padded to 50 characters)"},
-          {"pwd", "the Argon2id verifier of the account's password, never the password itself "
-                  "(list shows only what kind of value it holds)"}}},
-        {"acceder",
+         {{col::loggin,
+           "the account's login, as typed at New User (stored padded to 50 characters)"},
+          {col::pwd, "the Argon2id verifier of the account's password, never the password itself "
+                     "(list shows only what kind of value it holds)"}}},
+        {schema::acceder.name,
          "the access rights; each row puts one more login in the Login panel's list while the "
          "account holding the right is logged on",
-         {{"loggin", "the login of the account that holds the right"},
-          {"psd", "the login the right names, listed beside the logged-on accounts"},
-          {"ftpa", "1 when the right includes access to FTP sites, else 0"},
-          {"contacta", "1 when the right includes access to the address book, else 0"}}},
-        {"ftp",
+         {{col::loggin, "the login of the account that holds the right"},
+          {col::psd, "the login the right names, listed beside the logged-on accounts"},
+          {col::ftpa, "1 when the right includes access to FTP sites, else 0"},
+          {col::contacta, "1 when the right includes access to the address book, else 0"}}},
+        {schema::ftp.name,
          "FTP sites",
-         {{"loggin", "the login the site belongs to"},
-          {"log", "the user name to log on to the site with"},
-          {"adress", "the site's address"},
-          {"mdp", "the password on the site (list shows only whether it is set)"},
-          {"port", "the site's port number"},
-          {"nom", "the name the site is shown under"}}},
-        {"contact",
+         {{col::loggin, "the login the site belongs to"},
+          {col::log, "the user name to log on to the site with"},
+          {col::adress, "the site's address"},
+          {col::mdp, "the password on the site (list shows only whether it is set)"},
+          {col::port, "the site's port number"},
+          {col::nom, "the name the site is shown under"}}},
+        {schema::contact.name,
          "the contacts of the address book",
-         {{"loggin", "the login the contact belongs to"},
-          {"num", "the contact's number"},
-          {"nom", "the contact's last name"},
-          {"prenom", "the contact's first name"},
-          {"adress", "the contact's postal address"},
-          {"cp", "the postal (zip) code"},
-          {"ville", "the city"}}},
+         {{col::loggin, "the login the contact belongs to"},
+          {col::num, "the contact's number"},
+          {col::nom, "the contact's last name"},
+          {col::prenom, "the contact's first name"},
+          {col::adress, "the contact's postal address"},
+          {col::cp, "the postal (zip) code"},
+          {col::ville, "the city"}}},
     };
     return all;
 }
@@ -42,13 +49,6 @@ const table_doc* find_table(const QString& name) {
         if (name == QLatin1String(t.name))
             return &t;
     return nullptr;
-}
-
-QStringList column_names(const table_doc& table) {
-    QStringList out;
-    for (const column_doc& c : table.columns)
-        out << QLatin1String(c.name);
-    return out;
 }
 
 QString wrapped(const QString& text, int indent, int more) {

@@ -19,7 +19,6 @@ struct table_doc {
 };
 const QList<table_doc>& tables();
 const table_doc* find_table(const QString& name);
-QStringList column_names(const table_doc& table);
 
 // Words of `text` in lines of at most 78 columns: the first after `indent`
 // spaces, the others after `more`.

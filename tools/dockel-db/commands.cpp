@@ -59,7 +59,7 @@ QString password(const char* prompt, const QString& what, int width) {
 }
 
 QString login_arg(const QString& value, const QString& what) {
-    return store::fixed(checked(value, what, store::login_width, false), store::login_width);
+    return store::fixed_login(checked(value, what, store::login_width, false));
 }
 
 QString option(const request& r, const char* name, int width) {
@@ -102,7 +102,7 @@ QString add_account(const request& r) {
 }
 
 QString add_access(const request& r) {
-    write(QStringLiteral("INSERT INTO acceder (loggin, psd, ftpa, contacta) VALUES (?, ?, ?, ?)"),
+    write(store::schema::insert(store::schema::acceder),
           {login_arg(r.args.at(0), QStringLiteral("LOGIN")),
            login_arg(r.args.at(1), QStringLiteral("PSD")),
            int(r.flags.contains(QStringLiteral("ftp"))),
@@ -123,17 +123,14 @@ QString add_site(const request& r) {
     if (r.flags.contains(QStringLiteral("ask-mdp")))
         mdp = password("Site password: ", QStringLiteral("the site password"), store::login_width);
     values[3] = mdp;
-    write(QStringLiteral(
-              "INSERT INTO ftp (loggin, log, adress, mdp, port, nom) VALUES (?, ?, ?, ?, ?, ?)"),
-          values);
+    write(store::schema::insert(store::schema::ftp), values);
     values[3].clear(); // the only other holder: now the wipe reaches the text itself
     wipe(mdp);
     return QStringLiteral("FTP site of '%1' added").arg(r.args.at(0));
 }
 
 QString add_contact(const request& r) {
-    write(QStringLiteral("INSERT INTO contact (loggin, num, nom, prenom, adress, cp, ville) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+    write(store::schema::insert(store::schema::contact),
           {login_arg(r.args.at(0), QStringLiteral("LOGIN")), number(r, "num", -32768, 32767),
            option(r, "nom", store::person_name_width),
            option(r, "prenom", store::person_name_width), option(r, "adress", store::address_width),
@@ -158,7 +155,7 @@ QString cell(const QVariant& v) {
 // holds, a site only whether it has one.
 QString masked(const QString& column, const QVariant& v) {
     const QString s = v.toString();
-    if (column == QLatin1String("pwd"))
+    if (column == QLatin1String(store::schema::col::pwd))
         return s.isEmpty()                    ? QStringLiteral("(none)")
                : store::plausible_verifier(s) ? QStringLiteral("(argon2id verifier)")
                                               : QStringLiteral("(not a verifier)");
@@ -166,16 +163,15 @@ QString masked(const QString& column, const QVariant& v) {
 }
 
 QString list(const request& r) {
+    const store::schema::table* table = store::schema::find(r.args.at(0));
     const table_doc* doc = find_table(r.args.at(0));
-    if (!doc)
+    if (!table || !doc)
         throw bad_input{QStringLiteral("unknown table '%1' (compte, acceder, ftp or contact)")
                             .arg(r.args.at(0))};
-    const QString table = QLatin1String(doc->name);
-    const QStringList columns = column_names(*doc);
-    // Table and column names come from the fixed list of tables, never from input.
+    const QStringList columns = store::schema::column_names(*table);
+    // Table and column names come from the schema, never from input.
     store::connection c;
-    QSqlQuery q = c.prepare(
-        QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table));
+    QSqlQuery q = c.prepare(store::schema::select_all(*table));
     c.run(q, {});
     QList<int> at;
     for (const QString& col : columns)
@@ -185,7 +181,8 @@ QString list(const request& r) {
         QStringList row;
         for (qsizetype k = 0; k < columns.size(); ++k) {
             const QString& col = columns.at(k);
-            const bool secret = col == QLatin1String("pwd") || col == QLatin1String("mdp");
+            const bool secret = col == QLatin1String(store::schema::col::pwd) ||
+                                col == QLatin1String(store::schema::col::mdp);
             row << (secret ? masked(col, q.value(at.at(k))) : cell(q.value(at.at(k))));
         }
         out << row.join(u'\t');
@@ -207,18 +204,19 @@ QString init(const request& r) {
         if (shared)
             throw bad_input{QStringLiteral("--group is for SQLite files; on PostgreSQL give the "
                                            "role access with GRANT")};
-        if (const QString error = store::create_tables(); !error.isEmpty())
-            throw refused{QStringLiteral("cannot create the tables: %1").arg(error)};
+        if (const tk::result made = store::create_tables(); !made.ok)
+            throw refused{QStringLiteral("cannot create the tables: %1").arg(made.error)};
         return QStringLiteral("created the tables in %1").arg(path);
     }
     const gid_t gid = shared ? group_id(group) : 0; // checked before anything is made
-    if (const QString error = store::create_database(path); !error.isEmpty())
-        throw refused{QStringLiteral("cannot create the database: %1").arg(error)};
+    if (const tk::result made = store::create_database(path); !made.ok)
+        throw refused{QStringLiteral("cannot create the database: %1").arg(made.error)};
     if (!shared)
         return QStringLiteral("created %1").arg(tk::escaped_text(path));
-    if (const QString error = share_with_group(path, gid); !error.isEmpty()) {
+    if (const tk::result given = share_with_group(path, gid); !given.ok) {
         QFile::remove(path); // just made, and of no use to the group
-        throw refused{QStringLiteral("cannot give %1 to the group %2: %3").arg(path, group, error)};
+        throw refused{
+            QStringLiteral("cannot give %1 to the group %2: %3").arg(path, group, given.error)};
     }
     warn_about_folder(path, group, gid);
     return QStringLiteral("created %1, readable and writable by the group %2")
@@ -230,12 +228,12 @@ QString upgrade(const request&) {
     if (!duplicated.isEmpty()) {
         QStringList shown;
         for (const QString& login : duplicated)
-            shown << QLatin1Char('\'') + cell(login) + QLatin1Char('\'');
+            shown << u'\'' + cell(login) + u'\'';
         throw refused{QStringLiteral("cannot add the unique index on compte(loggin): these logins "
                                      "are stored more than once: %1; nothing was changed")
                           .arg(shown.join(QStringLiteral(", ")))};
     }
-    return store::by_code_point(store::settings().provider).isEmpty()
+    return store::schema::by_code_point(store::settings().provider).isEmpty()
                ? QStringLiteral("the unique index on compte(loggin) and the indexes on the "
                                 "logins of acceder, ftp and contact are in place")
                : QStringLiteral("the unique index on compte(loggin) and the indexes on the "
@@ -248,6 +246,7 @@ QString upgrade(const request&) {
 const QList<command_spec>& commands() {
     static const QList<command_spec> all{
         {"init",
+         init,
          {},
          names({"group"}),
          {},
@@ -257,6 +256,7 @@ const QList<command_spec>& commands() {
          "0660, owned by that group); an existing file is never touched. PostgreSQL: the tables "
          "and their indexes in an existing, empty database; one that already has them is refused"},
         {"upgrade",
+         upgrade,
          {},
          {},
          {},
@@ -266,6 +266,7 @@ const QList<command_spec>& commands() {
          "loads read by, and on PostgreSQL makes the login columns compare by code point; "
          "refused, changing nothing, while a login is stored more than once"},
         {"add-account",
+         add_account,
          names({"LOGIN"}),
          {},
          {},
@@ -275,18 +276,21 @@ const QList<command_spec>& commands() {
          "25; "
          "a login already used is refused"},
         {"add-access",
+         add_access,
          names({"LOGIN", "PSD"}),
          {},
          names({"ftp", "contact"}),
          "add-access LOGIN PSD [--ftp] [--contact]",
          "give LOGIN an access right naming the login PSD, with FTP and address-book access flags"},
-        {"add-site", names({"LOGIN"}), names({"log", "adress", "port", "nom"}), names({"ask-mdp"}),
+        {"add-site", add_site, names({"LOGIN"}), names({"log", "adress", "port", "nom"}),
+         names({"ask-mdp"}),
          "add-site LOGIN [--log TEXT] [--adress TEXT] [--ask-mdp] [--port N] [--nom TEXT]",
          "add an FTP site for LOGIN (log up to 50 characters, adress and nom up to 255, port 0 to "
          "32767; an option left out is empty or 0); with --ask-mdp the site's password (up to 50 "
          "characters) is asked twice without echo on a terminal, else read as one line of "
          "standard input, never given on the command line; mdp is listed masked"},
         {"add-contact",
+         add_contact,
          names({"LOGIN"}),
          names({"num", "nom", "prenom", "adress", "cp", "ville"}),
          {},
@@ -295,6 +299,7 @@ const QList<command_spec>& commands() {
          "add a contact for LOGIN (nom and prenom up to 50 characters, adress and ville up to 255, "
          "cp up to 6, num -32768 to 32767)"},
         {"list",
+         list,
          names({"TABLE"}),
          {},
          {},
@@ -315,17 +320,7 @@ const command_spec* find_command(const QString& name) {
 }
 
 QString run(const request& r) {
-    using handler = QString (*)(const request&);
-    static const QMap<QString, handler> handlers{
-        {QStringLiteral("init"), init},
-        {QStringLiteral("upgrade"), upgrade},
-        {QStringLiteral("add-account"), add_account},
-        {QStringLiteral("add-access"), add_access},
-        {QStringLiteral("add-site"), add_site},
-        {QStringLiteral("add-contact"), add_contact},
-        {QStringLiteral("list"), list},
-    };
-    return handlers.value(r.command)(r);
+    return find_command(r.command)->handler(r);
 }
 
 } // namespace dockel_db

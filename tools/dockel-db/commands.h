@@ -23,19 +23,22 @@ struct request {
     QStringList flags;             // --name
 };
 
-// The commands, their arguments and options, for the parser and for --help.
+// The commands, their arguments and options, for the parser and for --help,
+// each with the function that runs it.
 struct command_spec {
     const char* name;
-    QStringList args;   // names of the positional arguments, all required
-    QStringList values; // options taking a value, all optional
-    QStringList flags;  // options without a value
+    QString (*handler)(const request& r); // the text to print on success
+    QStringList args;                     // names of the positional arguments, all required
+    QStringList values;                   // options taking a value, all optional
+    QStringList flags;                    // options without a value
     const char* usage;
     const char* what;
 };
 const QList<command_spec>& commands();
 const command_spec* find_command(const QString& name);
 
-// Runs a checked request against store::settings(); the text to print on success.
+// Runs a checked request of a known command against store::settings(); the
+// text to print on success.
 QString run(const request& r);
 
 } // namespace dockel_db

@@ -35,12 +35,12 @@ gid_t group_id(const QString& name) {
     return g->gr_gid;
 }
 
-QString share_with_group(const QString& path, gid_t gid) {
+tk::result share_with_group(const QString& path, gid_t gid) {
     // Through the file itself, never the name again: the folder may be open to
     // others, who could put something else under the name meanwhile.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return system_error(errno);
+        return tk::result::failed(system_error(errno));
     QString error;
     struct stat st {};
     if (::fstat(fd, &st) != 0)
@@ -50,7 +50,7 @@ QString share_with_group(const QString& path, gid_t gid) {
     else if (::fchown(fd, static_cast<uid_t>(-1), gid) != 0 || ::fchmod(fd, 0660) != 0)
         error = system_error(errno);
     ::close(fd);
-    return error;
+    return error.isNull() ? tk::result::done() : tk::result::failed(error);
 }
 
 void warn_about_folder(const QString& path, const QString& group, gid_t gid) {

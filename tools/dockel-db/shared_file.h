@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/failure.h"
+
 #include <QString>
 
 #include <sys/types.h>
@@ -11,8 +13,8 @@ namespace dockel_db {
 gid_t group_id(const QString& name);
 
 // Gives a file the tool has just made to a group, readable and writable by its
-// members (mode 0660). Returns what went wrong, or an empty string.
-QString share_with_group(const QString& path, gid_t gid);
+// members (mode 0660).
+tk::result share_with_group(const QString& path, gid_t gid);
 
 // SQLite writes its journal beside the file: a folder the group cannot write to
 // leaves its members unable to change anything. Says so on standard error.
