@@ -53,9 +53,14 @@ const QString q_delete_acces = schema::remove(schema::acceder, loggin);
 const QString q_acces = schema::select(schema::acceder, acces_read, loggin);
 const QString q_ftp = schema::select(schema::ftp, ftp_read, loggin);
 const QString q_contact = schema::select(schema::contact, contact_read, loggin);
-const QString q_compte_login = schema::select(schema::compte, compte_read) +
-                               QStringLiteral(" WHERE (%1 >= ? AND %1 < ?) OR (%1 >= ? AND %1 < ?)")
-                                   .arg(QLatin1String(loggin));
+// The collation is named in the statement as well as on the column: a
+// PostgreSQL database made before its columns compared by code point still
+// gets the right rows, though by a scan until `dockel-db upgrade` has run.
+QString q_compte_login(const QString& provider) {
+    return schema::select(schema::compte, compte_read) +
+           QStringLiteral(" WHERE (%1 >= ? AND %1 < ?) OR (%1 >= ? AND %1 < ?)")
+               .arg(QLatin1String(loggin) + schema::by_code_point(provider));
+}
 // The loads read the rights, sites and contacts of one login at a time.
 const QString acces_index = schema::index(schema::acceder, loggin);
 const QString ftp_index = schema::index(schema::ftp, loggin);
@@ -425,6 +430,16 @@ QStringList upgrade_schema() {
     twice.finish();
     if (!duplicated.isEmpty())
         return duplicated; // rolled back: nothing changed
+    // Logins compare by code point before the unique index is made, so that it
+    // is made in that order; one already there is rebuilt in it. Equality is
+    // bytewise under every default collation: no row becomes a duplicate.
+    const QString by_code = schema::by_code_point(c.database().driverName());
+    if (!by_code.isEmpty())
+        for (const schema::table* t : schema::tables)
+            for (const schema::column& col : t->columns)
+                if (col.by_code)
+                    c.execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE TEXT%3")
+                                  .arg(schema::name_of(*t), QLatin1String(col.name), by_code));
     // The indexes the loads read by, with the one that keeps logins unique.
     for (const QString& statement :
          {sql::unique_login_index, sql::acces_index, sql::ftp_index, sql::contact_index})
@@ -433,13 +448,13 @@ QStringList upgrade_schema() {
     return {};
 }
 
-QStringList create_statements() {
+QStringList create_statements(const QString& provider) {
     return {
-        schema::create(schema::compte),
+        schema::create(schema::compte, provider),
         sql::unique_login_index,
-        schema::create(schema::acceder),
-        schema::create(schema::ftp),
-        schema::create(schema::contact),
+        schema::create(schema::acceder, provider),
+        schema::create(schema::ftp, provider),
+        schema::create(schema::contact, provider),
         sql::acces_index,
         sql::ftp_index,
         sql::contact_index,
@@ -453,7 +468,7 @@ namespace {
 tk::result tables_in(QSqlDatabase& db) {
     if (!db.transaction())
         return tk::result::failed(db.lastError().text());
-    for (const QString& statement : create_statements()) {
+    for (const QString& statement : create_statements(db.driverName())) {
         QSqlQuery q(db);
         if (!q.exec(statement)) {
             const QString error = q.lastError().text();

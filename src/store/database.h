@@ -55,8 +55,8 @@ extern const QString q_acces;
 extern const QString q_ftp;
 extern const QString q_contact;
 // The rows whose login can be one login in its 50-unit form: two ranges of
-// the index (see find_compte).
-extern const QString q_compte_login;
+// the index (see find_compte), compared by code point on either engine.
+QString q_compte_login(const QString& provider);
 // The indexes on the login of acceder, ftp and contact, as the schema and
 // dockel-db upgrade make them.
 extern const QString acces_index;
@@ -144,11 +144,11 @@ pwd_change change_pwd(const QString& login, const QString& old, const QString& n
 // index is in place.
 QStringList upgrade_schema();
 
-// The four tables, as the database tool and the tests create them. The program
-// itself never creates the file or a table. The same text on both engines:
-// PostgreSQL's `text` keeps trailing spaces and compares exactly, as SQLite's
-// TEXT does (never char(n), which pads).
-QStringList create_statements();
+// The four tables on an engine, as the database tool and the tests create
+// them. The program itself never creates the file or a table. PostgreSQL's
+// `text` keeps trailing spaces, as SQLite's TEXT does (never char(n), which
+// pads); its login columns compare by code point (schema::by_code_point).
+QStringList create_statements(const QString& provider);
 // Creates a new database file with the four tables (mode 0600), built under a
 // temporary name in the same folder and linked into place once complete.
 // Never replaces an existing file and leaves no file behind when it fails.

@@ -163,7 +163,7 @@ std::optional<compte_rec> find_compte(const QString& login, const QString& passw
     // One statement, consistent by itself: no transaction around it, which on
     // a database server would be two more round trips.
     connection c;
-    rows q(c, sql::q_compte_login);
+    rows q(c, sql::q_compte_login(c.database().driverName()));
     const columns col(q, sql::compte_read);
     q.run(login_ranges(key));
     // Hashing is slow on purpose: only rows of the right login are verified.

@@ -1,5 +1,7 @@
 #include "store/schema.h"
 
+#include "store/database.h"
+
 namespace store::schema {
 
 const table* find(const QString& name) {
@@ -34,11 +36,16 @@ QStringList column_names(names columns) {
     return out;
 }
 
-QString create(const table& t) {
+QString by_code_point(const QString& provider) {
+    return provider == postgres_provider ? QStringLiteral(" COLLATE \"C\"") : QString();
+}
+
+QString create(const table& t, const QString& provider) {
     QStringList defs;
     for (const column& c : t.columns)
         defs << QString::fromLatin1(c.name) +
                     (c.type == kind::text ? QStringLiteral(" TEXT") : QStringLiteral(" INTEGER")) +
+                    (c.by_code ? by_code_point(provider) : QString()) +
                     (c.not_null ? QStringLiteral(" NOT NULL") : QString());
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(name_of(t), defs.join(QStringLiteral(", ")));
 }

@@ -17,6 +17,9 @@ struct column {
     const char* name;
     kind type;
     bool not_null = false;
+    // Compared by code point on every engine (the logins: Log reads them by
+    // ranges in that order), see by_code_point.
+    bool by_code = false;
 };
 
 struct table {
@@ -43,12 +46,13 @@ inline constexpr const char* ville = "ville";
 
 namespace columns_of {
 using enum kind;
-inline constexpr column compte[] = {{col::loggin, text, true}, {col::pwd, text, true}};
+inline constexpr column login_key{col::loggin, text, false, true};
+inline constexpr column compte[] = {{col::loggin, text, true, true}, {col::pwd, text, true}};
 inline constexpr column acceder[] = {
-    {col::loggin, text}, {col::psd, text}, {col::ftpa, integer}, {col::contacta, integer}};
-inline constexpr column ftp[] = {{col::loggin, text}, {col::log, text},     {col::adress, text},
-                                 {col::mdp, text},    {col::port, integer}, {col::nom, text}};
-inline constexpr column contact[] = {{col::loggin, text}, {col::num, integer}, {col::nom, text},
+    login_key, {col::psd, text}, {col::ftpa, integer}, {col::contacta, integer}};
+inline constexpr column ftp[] = {login_key,        {col::log, text},     {col::adress, text},
+                                 {col::mdp, text}, {col::port, integer}, {col::nom, text}};
+inline constexpr column contact[] = {login_key,           {col::num, integer}, {col::nom, text},
                                      {col::prenom, text}, {col::adress, text}, {col::cp, text},
                                      {col::ville, text}};
 } // namespace columns_of
@@ -70,9 +74,17 @@ QStringList table_names();
 QStringList column_names(const table& t);
 QStringList column_names(names columns);
 
+// How a by_code column compares on an engine: by code point. SQLite's TEXT
+// does by itself (BINARY); PostgreSQL compares by the database's default
+// collation, a linguistic one on most servers (spaces and punctuation weigh
+// little there, case folds), unless told " COLLATE \"C\"". The one place that
+// knows; empty for SQLite.
+QString by_code_point(const QString& provider);
+
 // Statements made from the names; every value a `?`.
-// CREATE TABLE with every column, its type and NOT NULL where it holds.
-QString create(const table& t);
+// CREATE TABLE with every column, its type, its collation on the engine and NOT
+// NULL where it holds.
+QString create(const table& t, const QString& provider);
 // INSERT of every column, in the table's order.
 QString insert(const table& t);
 // SELECT of every column, in the table's order, of every row.

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -65,7 +66,8 @@ QString on_server(const QString& statement) {
 
 } // namespace
 
-TempDb::TempDb(const QString& name, tables t) : previous_(store::settings()) {
+TempDb::TempDb(const QString& name, tables t, const QString& icu_locale)
+    : previous_(store::settings()) {
     if (!dir_.isValid()) {
         error_ = dir_.errorString();
         return;
@@ -83,7 +85,20 @@ TempDb::TempDb(const QString& name, tables t) : previous_(store::settings()) {
     pg_name_ = QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++next);
     path_ = pg_server() + QStringLiteral(" dbname=") + pg_name_;
     store::settings().path = path_;
-    error_ = on_server(QStringLiteral("CREATE DATABASE ") + pg_name_);
+    // The locale comes from the test itself; it is checked anyway, being
+    // spliced into the statement.
+    static const QRegularExpression locale_name(QStringLiteral("^[A-Za-z0-9-]*$"));
+    if (!locale_name.match(icu_locale).hasMatch()) {
+        error_ = QStringLiteral("not an ICU locale name: ") + icu_locale;
+        pg_name_.clear();
+        return;
+    }
+    error_ = on_server(
+        QStringLiteral("CREATE DATABASE ") + pg_name_ +
+        (icu_locale.isEmpty()
+             ? QString()
+             : QStringLiteral(" TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE '%1' LOCALE 'C'")
+                   .arg(icu_locale)));
     if (error_.isEmpty() && t == tables::made)
         error_ = store::create_tables().error;
     else if (!error_.isEmpty())

@@ -31,7 +31,12 @@ public:
     // Creates `name` in a new temporary folder (SQLite), or a new database on
     // the server (PostgreSQL); error() says what went wrong. With tables::none
     // the PostgreSQL database is left empty and no SQLite file is made.
-    explicit TempDb(const QString& name = QStringLiteral("bdd.db"), tables t = tables::made);
+    // On PostgreSQL `icu_locale` ("en-US", say) gives the database that ICU
+    // collation as its default, as an office server's databases have a
+    // linguistic one; empty, the test server's own (by code point). SQLite has
+    // no such setting.
+    explicit TempDb(const QString& name = QStringLiteral("bdd.db"), tables t = tables::made,
+                    const QString& icu_locale = QString());
     ~TempDb();
     TempDb(const TempDb&) = delete;
     TempDb& operator=(const TempDb&) = delete;

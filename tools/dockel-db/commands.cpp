@@ -233,8 +233,12 @@ QString upgrade(const request&) {
                                      "are stored more than once: %1; nothing was changed")
                           .arg(shown.join(QStringLiteral(", ")))};
     }
-    return QStringLiteral("the unique index on compte(loggin) and the indexes on the logins of "
-                          "acceder, ftp and contact are in place");
+    return store::schema::by_code_point(store::settings().provider).isEmpty()
+               ? QStringLiteral("the unique index on compte(loggin) and the indexes on the "
+                                "logins of acceder, ftp and contact are in place")
+               : QStringLiteral("the unique index on compte(loggin) and the indexes on the "
+                                "logins of acceder, ftp and contact are in place; the logins "
+                                "compare by code point");
 }
 
 } // namespace
@@ -259,7 +263,8 @@ const QList<command_spec>& commands() {
          "upgrade",
          "bring a database made by an earlier version up to date: adds the unique index on "
          "compte(loggin) and the indexes on the logins of acceder, ftp and contact that the "
-         "loads read by; refused, changing nothing, while a login is stored more than once"},
+         "loads read by, and on PostgreSQL makes the login columns compare by code point; "
+         "refused, changing nothing, while a login is stored more than once"},
         {"add-account",
          add_account,
          names({"LOGIN"}),
