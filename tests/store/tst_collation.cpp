@@ -132,7 +132,7 @@ void CollationTest::log_finds_each_account() {
         const QString& login = logins[k];
         const std::optional<store::compte_rec> r = store::find_compte(login, password(k));
         QVERIFY2(r.has_value(), qPrintable(login));
-        QCOMPARE(r->loggin, store::fixed(login, store::login_width));
+        QCOMPARE(r->loggin, store::fixed_login(login));
         QCOMPARE(r->pwd, verifiers()[k]);
         // Another account's password opens neither account.
         QVERIFY2(!store::find_compte(login, password((k + 1) % logins.size())), qPrintable(login));
