@@ -301,16 +301,7 @@ void DatabaseTest::failures_reach_the_handler() {
 
     QString seen;
     try {
-        if (operation == QStringLiteral("start_up"))
-            store::start_up();
-        else if (operation == QStringLiteral("load_comptes"))
-            store::load_comptes();
-        else if (operation == QStringLiteral("insert"))
-            store::insert_compte(QStringLiteral("alice"), QStringLiteral("v"));
-        else if (operation == QStringLiteral("delete"))
-            store::delete_comptes({QStringLiteral("bob")});
-        else if (operation == QStringLiteral("update"))
-            store::change_pwd(QStringLiteral("bob"), QStringLiteral("pw"), QStringLiteral("w"));
+        test::run_store_operation(operation, QStringLiteral("pw"));
         QFAIL("the operation did not fail");
     } catch (const tk::failure& f) {
         seen = f.message;

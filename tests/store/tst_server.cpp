@@ -105,17 +105,7 @@ private:
 
 QString run(const QString& operation) {
     try {
-        if (operation == QStringLiteral("start_up"))
-            store::start_up();
-        else if (operation == QStringLiteral("load_comptes"))
-            store::load_comptes();
-        else if (operation == QStringLiteral("insert"))
-            store::insert_compte(QStringLiteral("alice"), QStringLiteral("v"));
-        else if (operation == QStringLiteral("delete"))
-            store::delete_comptes({QStringLiteral("bob")});
-        else if (operation == QStringLiteral("update"))
-            store::change_pwd(QStringLiteral("bob"), QStringLiteral("v"), QStringLiteral("w"));
-        else
+        if (!test::run_store_operation(operation, QStringLiteral("v")))
             return QStringLiteral("unknown operation");
     } catch (const tk::failure& f) {
         return f.message;

@@ -1,6 +1,7 @@
 #include "temp_db.h"
 
 #include "store/fixed_text.h"
+#include "store/loads.h"
 #include "store/rows.h"
 
 #include <QCoreApplication>
@@ -200,6 +201,22 @@ QString TempDb::add_contact(const QString& login, int num, const QString& nom,
                             const QString& ville) const {
     return exec(store::schema::insert(store::schema::contact),
                 {store::fixed_login(login), num, nom, prenom, adress, cp, ville});
+}
+
+bool run_store_operation(const QString& operation, const QString& old_password) {
+    if (operation == QStringLiteral("start_up"))
+        store::start_up();
+    else if (operation == QStringLiteral("load_comptes"))
+        store::load_comptes();
+    else if (operation == QStringLiteral("insert"))
+        store::insert_compte(QStringLiteral("alice"), QStringLiteral("v"));
+    else if (operation == QStringLiteral("delete"))
+        store::delete_comptes({QStringLiteral("bob")});
+    else if (operation == QStringLiteral("update"))
+        store::change_pwd(QStringLiteral("bob"), old_password, QStringLiteral("w"));
+    else
+        return false;
+    return true;
 }
 
 } // namespace test

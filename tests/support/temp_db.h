@@ -77,4 +77,10 @@ private:
     store::db_settings previous_;
 };
 
+// Runs one of the store's database operations by its name: start_up,
+// load_comptes, insert (alice), delete (bob) or update (bob's password, given
+// the old one). A failure reaches the caller as the failure handler raises it;
+// false for a name it does not know.
+bool run_store_operation(const QString& operation, const QString& old_password);
+
 } // namespace test
