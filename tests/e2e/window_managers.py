@@ -35,7 +35,10 @@ TOOLS = {
 HELPER = """#!/bin/sh
 printf '%s\\n%s\\n' "$DISPLAY" "$XAUTHORITY" > "$DOCKEL_SESSION_FILE.new"
 mv "$DOCKEL_SESSION_FILE.new" "$DOCKEL_SESSION_FILE"
-exec sleep 1000000
+# The session lasts as long as the test's folder, which the test removes when
+# it stops the desktop: the compositor may have started this detached, so
+# nothing else tells the end, and nothing of the session is left behind.
+while [ -e "$DOCKEL_SESSION_FILE" ]; do sleep 1; done
 """
 
 
