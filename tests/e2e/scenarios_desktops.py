@@ -108,6 +108,9 @@ def panels_slide_in_and_out(ctx):
         click_in_place(ctx)
         p.wait_windows("Base")
     p.exit()
+    # The other program goes with the scenario: later scenarios type into the
+    # panels, and it must not hold the keyboard there.
+    ctx.desktop.run(["xdotool", "windowkill", str(other)], check=False)
 
 
 def new_user_through_the_keyboard(ctx):
