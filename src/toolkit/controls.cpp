@@ -197,8 +197,13 @@ QMimeData* ListBox::mimeData(const QList<QListWidgetItem*>& items) const {
 
 ListBox* list(QWidget* parent, const QString& name, twips_rect r, list_options o) {
     auto* l = made(new ListBox(parent), name, r);
-    l->setItemDelegate(new VisibleRows(l));
     l->setSortingEnabled(o.sorted);
+    set_list_look(l, o);
+    return l;
+}
+
+void set_list_look(QListView* l, list_options o) {
+    l->setItemDelegate(new VisibleRows(l));
     l->setSelectionMode(o.extended_selection ? QAbstractItemView::ExtendedSelection
                                              : QAbstractItemView::SingleSelection);
     l->setUniformItemSizes(true);
@@ -223,7 +228,6 @@ ListBox* list(QWidget* parent, const QString& name, twips_rect r, list_options o
         l->setDragDropMode(QAbstractItemView::DragOnly);
     }
     l->setAcceptDrops(false);
-    return l;
 }
 
 namespace {
