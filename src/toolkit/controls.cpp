@@ -222,6 +222,11 @@ void set_list_look(QListView* l, list_options o) {
         l->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         l->setLayoutMode(QListView::Batched);
+        // Laid out a thousand rows a turn of the event loop rather than Qt's
+        // hundred: each turn costs more than placing the rows of a batch, and
+        // a thousand take well under a millisecond, so input still comes
+        // through while a long folder is placed.
+        l->setBatchSize(1000);
     }
     if (o.drag_out) {
         l->setDragEnabled(true);
