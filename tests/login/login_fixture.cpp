@@ -51,11 +51,11 @@ QString Fixture::password(const QString& login) const {
 
 void Fixture::start(const QList<QPair<QString, QString>>& access) {
     db_ = std::make_unique<test::TempDb>();
-    QCOMPARE(db_->error(), QString());
+    VERIFY_DONE(db_->made());
     for (const auto& [login, password] : accounts_)
-        db_->add_compte(login, verifiers_.value(login));
+        VERIFY_DONE(db_->add_compte(login, verifiers_.value(login)));
     for (const auto& [login, psd] : access)
-        db_->add_acces(login, psd, true, false);
+        VERIFY_DONE(db_->add_acces(login, psd, true, false));
 
     store::reset_store();
     store::start_up();

@@ -208,14 +208,11 @@ void ChangepwdTest::stale_session() {
     const QString alice = store::fixed_login(QStringLiteral("alice"));
     const QString theirs = store::hash_password(QStringLiteral("0ther-pw"));
     if (elsewhere == QStringLiteral("changed")) {
-        QCOMPARE(fx_.db().exec(QStringLiteral("UPDATE compte SET pwd = ? WHERE loggin = ?"),
-                               {theirs, alice}),
-                 QString());
+        VERIFY_DONE(fx_.db().set_pwd(QStringLiteral("alice"), theirs));
     } else {
-        QCOMPARE(fx_.db().exec(QStringLiteral("DELETE FROM compte WHERE loggin = ?"), {alice}),
-                 QString());
+        VERIFY_DONE(fx_.db().delete_compte(QStringLiteral("alice")));
         if (elsewhere == QStringLiteral("re-created"))
-            QCOMPARE(fx_.db().add_compte(QStringLiteral("alice"), theirs), QString());
+            VERIFY_DONE(fx_.db().add_compte(QStringLiteral("alice"), theirs));
     }
     fx_.select({1});
     QVERIFY(change(old, QStringLiteral("n1"), QStringLiteral("n1")).ran);
@@ -270,13 +267,10 @@ void ChangepwdTest::close_request_keeps_the_dialog_waiting() {
     fx_.select({1});
     login::Changepwd& d = login::changepwd();
     logintest::WhenModal dialog(d, [&] {
-        QVERIFY(!test::request_close(d.widget()));
-        QCoreApplication::processEvents();
-        QVERIFY(d.loaded() && d.widget()->isVisible());
-        QCOMPARE(d.widget()->windowModality(), Qt::ApplicationModal);
-        QCOMPARE(test::stack_names(),
-                 (QStringList{QStringLiteral("base"), QStringLiteral("logguer"),
-                              QStringLiteral("changepwd")}));
+        test::check_close_refused(
+            d, {QStringLiteral("base"), QStringLiteral("logguer"), QStringLiteral("changepwd")});
+        if (QTest::currentTestFailed())
+            return;
         logintest::fill_and_press(d,
                                   {{"txt_old", alice_pw},
                                    {"txt_new", QStringLiteral("n1")},

@@ -41,9 +41,7 @@ private Q_SLOTS:
 
 // Without the check, each of these would run for hours and the test time out.
 void OutsideInputTest::hostile_verifier_is_a_wrong_password() {
-    QCOMPARE(fx_.db().exec(QStringLiteral("UPDATE compte SET pwd = ? WHERE loggin = ?"),
-                           {hostile, store::fixed_login(QStringLiteral("alice"))}),
-             QString());
+    VERIFY_DONE(fx_.db().set_pwd(QStringLiteral("alice"), hostile));
     fx_.type("txt_psd", QStringLiteral("alice"));
     fx_.type("txt_pwd", QStringLiteral("s3cret-A"));
     fx_.click("btn_logguer");
