@@ -18,6 +18,15 @@ const QString salt_and_hash =
 // What anyone who can write the file can store: hours of work for one Log.
 const QString hostile = QStringLiteral("$argon2id$v=19$m=8,t=4294967295,p=1") + salt_and_hash;
 
+// PostgreSQL's text holds no NUL, so there the NUL login's row cannot exist.
+QList<QPair<QString, QString>> accounts() {
+    QList<QPair<QString, QString>> all{{QStringLiteral("alice"), QStringLiteral("s3cret-A")},
+                                       {esc_login, QStringLiteral("pw-esc")}};
+    if (!test::on_postgres())
+        all.append({nul_login, QStringLiteral("pw-nul")});
+    return all;
+}
+
 } // namespace
 
 // Text and values from outside the program: stored rows that another program
@@ -25,9 +34,7 @@ const QString hostile = QStringLiteral("$argon2id$v=19$m=8,t=4294967295,p=1") + 
 class OutsideInputTest : public QObject {
     Q_OBJECT
 
-    logintest::Fixture fx_{{{QStringLiteral("alice"), QStringLiteral("s3cret-A")},
-                            {esc_login, QStringLiteral("pw-esc")},
-                            {nul_login, QStringLiteral("pw-nul")}}};
+    logintest::Fixture fx_{accounts()};
 
 private Q_SLOTS:
     void init() { fx_.start(); }
