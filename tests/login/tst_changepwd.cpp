@@ -161,7 +161,9 @@ void ChangepwdTest::ok() {
 
     for (const QString& login :
          {QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral(" Public")}) {
-        const QString stored = fx_.stored_pwd(store::fixed_login(login));
+        const std::optional<QString> stored_row = fx_.stored_pwd(store::fixed_login(login));
+        QVERIFY(stored_row);
+        const QString& stored = *stored_row;
         if (message == QStringLiteral("Password Changed") &&
             store::fixed_login(login) == worked_on) {
             QVERIFY(stored.startsWith(QStringLiteral("$argon2id$")));
@@ -182,7 +184,7 @@ void ChangepwdTest::cancel_changes_nothing() {
     QVERIFY(s.ran);
     QCOMPARE(fx_.aa(), store::fixed_login(QStringLiteral("alice")));
     QCOMPARE(fx_.stored_pwd(store::fixed_login(QStringLiteral("alice"))),
-             fx_.verifier(QStringLiteral("alice")));
+             std::optional<QString>(fx_.verifier(QStringLiteral("alice"))));
     QCOMPARE(test::stack_names(), (QStringList{QStringLiteral("base"), QStringLiteral("logguer")}));
 }
 
@@ -217,13 +219,13 @@ void ChangepwdTest::stale_session() {
     fx_.select({1});
     QVERIFY(change(old, QStringLiteral("n1"), QStringLiteral("n1")).ran);
     QCOMPARE(fx_.aa(), message);
-    const QString stored = fx_.stored_pwd(alice);
+    const std::optional<QString> stored = fx_.stored_pwd(alice);
     if (elsewhere == QStringLiteral("deleted"))
-        QCOMPARE(stored, QString()); // no row appears
+        QVERIFY(!stored); // no row appears
     else if (message == QStringLiteral("Password Changed"))
-        QVERIFY(store::verify_password(stored, QStringLiteral("n1")));
+        QVERIFY(stored && store::verify_password(*stored, QStringLiteral("n1")));
     else
-        QCOMPARE(stored, theirs); // the other desktop's change stands
+        QCOMPARE(stored, std::optional<QString>(theirs)); // the other desktop's change stands
     QCOMPARE(fx_.stored_logins().count(alice), elsewhere == QStringLiteral("deleted") ? 0 : 1);
 }
 

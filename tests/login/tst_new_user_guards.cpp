@@ -61,7 +61,8 @@ void NewUserGuardsTest::close_request_keeps_the_dialog_waiting() {
     QCOMPARE(fx_.loa(), QStringLiteral("New User Added"));
     QCOMPARE(fx_.stored_logins(), (QStringList{store::fixed_login(QStringLiteral("alice")),
                                                store::fixed_login(QStringLiteral("bob"))}));
-    QVERIFY(store::verify_password(fx_.stored_pwd(store::fixed_login(QStringLiteral("bob"))), pw));
+    const std::optional<QString> stored = fx_.stored_pwd(store::fixed_login(QStringLiteral("bob")));
+    QVERIFY(stored && store::verify_password(*stored, pw));
 }
 
 void NewUserGuardsTest::wait_ended_without_ok_data() {
@@ -99,7 +100,8 @@ void NewUserGuardsTest::login_stored_meanwhile_elsewhere() {
     QCOMPARE(fx_.loa(), QStringLiteral("Login Already Used"));
     QCOMPARE(fx_.stored_logins(), (QStringList{store::fixed_login(QStringLiteral("alice")),
                                                store::fixed_login(QStringLiteral("bob"))}));
-    QCOMPARE(fx_.stored_pwd(store::fixed_login(QStringLiteral("bob"))), theirs);
+    QCOMPARE(fx_.stored_pwd(store::fixed_login(QStringLiteral("bob"))),
+             std::optional<QString>(theirs));
     QCOMPARE(store::nb_compte(), directory + 1); // the reload at New User, nothing added
 }
 
@@ -153,8 +155,8 @@ void NewUserGuardsTest::two_programs_create_one_login() {
     QVERIFY(added >= 0);
     QCOMPARE(fx_.stored_logins(), (QStringList{store::fixed_login(QStringLiteral("alice")),
                                                store::fixed_login(QStringLiteral("zoe"))}));
-    QVERIFY(store::verify_password(fx_.stored_pwd(store::fixed_login(QStringLiteral("zoe"))),
-                                   QStringLiteral("pw-%1").arg(added)));
+    const std::optional<QString> stored = fx_.stored_pwd(store::fixed_login(QStringLiteral("zoe")));
+    QVERIFY(stored && store::verify_password(*stored, QStringLiteral("pw-%1").arg(added)));
 }
 
 QTEST_MAIN(NewUserGuardsTest)

@@ -69,7 +69,8 @@ void OutsideInputTest::hostile_verifier_is_a_wrong_password() {
     fx_.click("btn_chgpwd");
     QVERIFY(dialog.ran);
     QCOMPARE(fx_.aa(), QStringLiteral("Wrong Password"));
-    QCOMPARE(fx_.stored_pwd(store::fixed_login(QStringLiteral("alice"))), hostile);
+    QCOMPARE(fx_.stored_pwd(store::fixed_login(QStringLiteral("alice"))),
+             std::optional<QString>(hostile));
 }
 
 // Logins written by another program with ESC, BEL and NUL: rows hold them whole

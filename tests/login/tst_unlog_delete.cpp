@@ -168,8 +168,8 @@ void UnlogDeleteTest::buttons() {
          fx_.db().rows(QStringLiteral("SELECT loggin, psd FROM acceder ORDER BY loggin, psd")))
         left << r.at(0).toString().trimmed() + u'>' + r.at(1).toString().trimmed();
     QCOMPARE(left, rights);
-    QCOMPARE(fx_.db().count(QStringLiteral("ftp")), 1);
-    QCOMPARE(fx_.db().count(QStringLiteral("contact")), 1);
+    QCOMPARE(fx_.db().count(store::schema::ftp), 1);
+    QCOMPARE(fx_.db().count(store::schema::contact), 1);
 }
 
 void UnlogDeleteTest::unlogged_access_row_back_at_next_reload() {

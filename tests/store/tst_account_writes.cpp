@@ -59,14 +59,14 @@ void AccountWritesTest::delete_is_one_transaction() {
     if (second_fails) {
         QVERIFY2(failure.contains(QStringLiteral("bob stays")), qPrintable(failure));
         // Nothing of the press happened: alice and her right are back.
-        QCOMPARE(db.count(QStringLiteral("compte")), 3);
-        QCOMPARE(db.count(QStringLiteral("acceder")), 2);
+        QCOMPARE(db.count(store::schema::compte), 3);
+        QCOMPARE(db.count(store::schema::acceder), 2);
     } else {
         QCOMPARE(failure, QString());
         QCOMPARE(deleted, 2);
         QCOMPARE(db.rows(QStringLiteral("SELECT loggin FROM compte")),
                  QList<QVariantList>{{store::fixed_login(QStringLiteral("carol"))}});
-        QCOMPARE(db.count(QStringLiteral("acceder")), 0);
+        QCOMPARE(db.count(store::schema::acceder), 0);
     }
 }
 

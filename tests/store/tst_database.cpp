@@ -180,7 +180,7 @@ void DatabaseTest::paths_are_used_exactly() {
     store::insert_compte(QStringLiteral("bob"), QStringLiteral("v"));
     store::load_comptes();
     QCOMPARE(store::nb_compte(), 1);
-    QCOMPARE(db.count(QStringLiteral("compte")), 1);
+    QCOMPARE(db.count(store::schema::compte), 1);
     // No other file was made on the way (a name cut at '?' or '#', say); the
     // rollback journal is gone once the write has ended.
     QCOMPARE(QDir(QFileInfo(db.path()).path()).entryList(QDir::Files), QStringList{name});
@@ -347,7 +347,7 @@ void DatabaseTest::a_short_lock_is_waited_for() {
         store::insert_compte(QStringLiteral("bob"), QStringLiteral("v"));
     other.join();
     QCOMPARE(state.load(), 1);
-    QCOMPARE(db.count(QStringLiteral("compte")), 1);
+    QCOMPARE(db.count(store::schema::compte), 1);
 }
 
 void DatabaseTest::create_database_makes_a_private_new_file() {

@@ -180,7 +180,7 @@ void ServerTest::connection_failures() {
         QVERIFY2(t.elapsed() < 15000, qPrintable(QString::number(t.elapsed()))); // never waits on
         QCOMPARE(QSqlDatabase::connectionNames(), connections);
     }
-    QCOMPARE(db.count(QStringLiteral("compte")), 0);
+    QCOMPARE(db.count(store::schema::compte), 0);
 }
 
 void ServerTest::a_password_file_is_used() {
@@ -275,7 +275,7 @@ void ServerTest::a_short_lock_is_waited_for() {
         VERIFY_DONE(run(QStringLiteral("insert")));
         release.join();
     }
-    QCOMPARE(db.count(QStringLiteral("compte")), 1);
+    QCOMPARE(db.count(store::schema::compte), 1);
 }
 
 QTEST_GUILESS_MAIN(ServerTest)

@@ -87,8 +87,8 @@ void WriteLimitsTest::failed_transaction_is_rolled_back_before_the_report() {
     QVERIFY(reported);
     QVERIFY(!journal);
     QVERIFY(writable);
-    QCOMPARE(db.count(QStringLiteral("compte")), 2);
-    QCOMPARE(db.count(QStringLiteral("acceder")), 1);
+    QCOMPARE(db.count(store::schema::compte), 2);
+    QCOMPARE(db.count(store::schema::acceder), 1);
 }
 
 QTEST_GUILESS_MAIN(WriteLimitsTest)

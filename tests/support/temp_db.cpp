@@ -174,9 +174,20 @@ QByteArray TempDb::snapshot() const {
     return all;
 }
 
-int TempDb::count(const QString& table) const {
-    // The name comes from the test itself, never from input.
-    const QList<QVariantList> r = rows(QStringLiteral("SELECT count(*) FROM ") + table);
+QStringList TempDb::stored_logins() const {
+    namespace schema = store::schema;
+    static constexpr const char* login[] = {schema::col::loggin};
+    QStringList out;
+    for (const QVariantList& r :
+         rows(schema::select(schema::compte, login) + QStringLiteral(" ORDER BY ") +
+              QLatin1String(schema::col::loggin)))
+        out << r.at(0).toString();
+    return out;
+}
+
+int TempDb::count(const store::schema::table& table) const {
+    const QList<QVariantList> r =
+        rows(QStringLiteral("SELECT count(*) FROM ") + store::schema::name_of(table));
     return r.isEmpty() ? -1 : r[0][0].toInt();
 }
 

@@ -64,8 +64,10 @@ public:
     tk::result exec(const QString& statement, const QVariantList& values = {}) const;
     // Every row of a query, its values in column order.
     QList<QVariantList> rows(const QString& statement, const QVariantList& values = {}) const;
+    // The logins of compte as stored, in code-point order.
+    QStringList stored_logins() const;
     // The number of rows of a table, or -1 when it cannot be read.
-    int count(const QString& table) const;
+    int count(const store::schema::table& table) const;
     // Everything the database holds, to compare before and after an operation
     // that must change nothing: every row of the four tables and, for SQLite,
     // the file's bytes.

@@ -136,7 +136,7 @@ void DockelDbTest::init_fills_an_empty_server_database() {
     const outcome one = run_tool({QStringLiteral("--db"), partial.path(), QStringLiteral("init")});
     QCOMPARE(one.status, 1);
     QVERIFY2(one.err.contains(QStringLiteral("already has the tables ftp")), qPrintable(one.err));
-    QCOMPARE(partial.count(QStringLiteral("compte")), -1); // nothing made beside it
+    QCOMPARE(partial.count(store::schema::compte), -1); // nothing made beside it
 }
 
 void DockelDbTest::init_shares_with_a_group_data() {
@@ -365,7 +365,7 @@ void DockelDbTest::rights_sites_and_contacts_reach_the_loads() {
     QCOMPARE(c.adress, store::fixed(QStringLiteral("1 rue d'Ici"), 255));
     QCOMPARE(c.cp, QStringLiteral("75001 "));
     QCOMPARE(c.ville, store::fixed(QStringLiteral("Paris"), 255));
-    QCOMPARE(db.count(QStringLiteral("acceder")), 3); // "-dash" too, after "--"
+    QCOMPARE(db.count(store::schema::acceder), 3); // "-dash" too, after "--"
 }
 
 void DockelDbTest::bad_input_changes_nothing_data() {

@@ -16,13 +16,6 @@ using tooltest::outcome;
 using tooltest::run_tool;
 using tooltest::start_tool;
 
-QStringList stored_logins(const test::TempDb& db) {
-    QStringList out;
-    for (const QVariantList& r : db.rows(QStringLiteral("SELECT loggin FROM compte ORDER BY 1")))
-        out << r.at(0).toString();
-    return out;
-}
-
 bool has_unique_index(const test::TempDb& db) {
     if (test::on_postgres())
         return !db.rows(QStringLiteral("SELECT 1 FROM pg_indexes WHERE tablename = 'compte' AND "
@@ -72,7 +65,7 @@ void DockelDbAccountsTest::simultaneous_add_account_stores_one() {
                  qPrintable(o.err));
     }
     QCOMPARE(stored, 1);
-    QCOMPARE(stored_logins(db), QStringList{store::fixed_login(QStringLiteral("racer"))});
+    QCOMPARE(db.stored_logins(), QStringList{store::fixed_login(QStringLiteral("racer"))});
 }
 
 void DockelDbAccountsTest::upgrade_data() {
@@ -119,7 +112,7 @@ void DockelDbAccountsTest::upgrade() {
     if (!logins.isEmpty())
         QVERIFY(!db.add_compte(logins.first(), QStringLiteral("w")).ok);
     QCOMPARE(run_tool({QStringLiteral("--db"), db.path(), QStringLiteral("upgrade")}).status, 0);
-    QCOMPARE(stored_logins(db).size(), logins.size());
+    QCOMPARE(db.stored_logins().size(), logins.size());
 }
 
 // The loads read acceder, ftp and contact by login: a database made before
@@ -142,7 +135,7 @@ void DockelDbAccountsTest::upgrade_adds_the_load_indexes() {
     QCOMPARE(db.rows(indexes), (QList<QVariantList>{{QStringLiteral("acceder_loggin")},
                                                     {QStringLiteral("contact_loggin")},
                                                     {QStringLiteral("ftp_loggin")}}));
-    QCOMPARE(db.count(QStringLiteral("acceder")), 1);
+    QCOMPARE(db.count(store::schema::acceder), 1);
 }
 
 QTEST_GUILESS_MAIN(DockelDbAccountsTest)
