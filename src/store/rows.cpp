@@ -217,13 +217,18 @@ struct pg_rows final : rows::impl {
         : c_(c), conn_(conn), statement_(statement), sql_(numbered(statement).toUtf8()) {}
     ~pg_rows() override { drain(); }
 
-    // libpq numbers its parameters $1, $2…; every statement of the catalogue
-    // has `?` only where a value goes.
+    // libpq numbers its parameters $1, $2…: each `?` outside quotes is one.
     static QString numbered(const QString& statement) {
         QString out;
         int k = 0;
-        for (const QChar ch : statement)
-            out += ch == u'?' ? QStringLiteral("$%1").arg(++k) : QString(ch);
+        QChar quote;
+        for (const QChar ch : statement) {
+            if (quote.isNull() && (ch == u'\'' || ch == u'"'))
+                quote = ch;
+            else if (ch == quote)
+                quote = QChar();
+            out += ch == u'?' && quote.isNull() ? QStringLiteral("$%1").arg(++k) : QString(ch);
+        }
         return out;
     }
 
