@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +52,9 @@ inline std::pair<timing, timing> interleaved(int runs, const std::function<void(
 }
 
 // Lets a list view lay out all its rows (a batched layout goes on across
-// several turns of the event loop): until its last row has a place.
+// several turns of the event loop): until its last row has a place, and its
+// window has painted what changed. The paint is delivered here, or it would
+// fall at the start of the next timed run, maybe the other side's.
 template <class View> void settle(View* view, int rows) {
     QElapsedTimer t;
     t.start();
@@ -59,6 +62,7 @@ template <class View> void settle(View* view, int rows) {
         QCoreApplication::processEvents();
     while (rows > 0 && !view->visualRect(view->model()->index(rows - 1, 0)).isValid() &&
            t.elapsed() < 10000);
+    QCoreApplication::sendPostedEvents(view->window(), QEvent::UpdateRequest);
 }
 
 // Heap bytes in use now, as malloc counts them (block overheads included), the
