@@ -33,8 +33,10 @@ void keep_off_taskbar(QWidget* window);
 bool tool_windows_bypass_manager();
 
 // Gives a shown window the keyboard. A window that bypasses the manager takes
-// it from the X server directly, at once, whatever time Qt last heard of.
-void give_keyboard(QWidget* window);
+// it from the X server directly: as of `time`, the window system's stamp of the
+// press that asks for it, so that a later change of focus elsewhere still wins;
+// without one (0), at once, whatever time Qt last heard of.
+void give_keyboard(QWidget* window, quint32 time = 0);
 
 // The time now on the clock that stamps the window system's input events, where
 // there is one (the X server's time); input stamped up to it happened before now.

@@ -13,7 +13,7 @@ bool tool_windows_bypass_manager() {
     return false;
 }
 
-void give_keyboard(QWidget* window) {
+void give_keyboard(QWidget* window, quint32) {
     window->activateWindow();
 }
 

@@ -73,17 +73,18 @@ bool tool_windows_bypass_manager() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-void give_keyboard(QWidget* window) {
+void give_keyboard(QWidget* window, quint32 time) {
     xcb_connection_t* c = x11_connection();
     if (!c || !(window->windowFlags() & Qt::X11BypassWindowManagerHint)) {
         window->activateWindow();
         return;
     }
-    // No manager is asked: the server gives the keyboard at once. The current
-    // time, not the last one Qt heard of, which may come before the manager's
-    // own latest change of focus and have the request ignored.
+    // No manager is asked: the server gives the keyboard at once. Without a
+    // press, the current time, not the last one Qt heard of, which may come
+    // before the manager's own latest change of focus and have the request
+    // ignored.
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window->winId()),
-                        XCB_CURRENT_TIME);
+                        time != 0 ? time : XCB_CURRENT_TIME);
     xcb_flush(c);
 }
 
