@@ -38,6 +38,13 @@ bool tool_windows_bypass_manager();
 // without one (0), at once, whatever time Qt last heard of.
 void give_keyboard(QWidget* window, quint32 time = 0);
 
+// Before a window that bypasses the manager is hidden: when it has the keyboard,
+// the keyboard goes to `next`, another such window (else nothing is done). A
+// window hidden with the keyboard leaves it to the desktop, and the window
+// manager then hands it, in its own time, to the window it activated last (maybe
+// another program's), even after the program has given it to its next window.
+void pass_keyboard(QWidget* going, QWidget* next);
+
 // The time now on the clock that stamps the window system's input events, where
 // there is one (the X server's time); input stamped up to it happened before now.
 std::optional<quint32> input_clock_now();

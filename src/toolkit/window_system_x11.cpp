@@ -88,6 +88,23 @@ void give_keyboard(QWidget* window, quint32 time) {
     xcb_flush(c);
 }
 
+void pass_keyboard(QWidget* going, QWidget* next) {
+    xcb_connection_t* c = x11_connection();
+    const auto bypasses = [](const QWidget* w) {
+        return w && (w->windowFlags() & Qt::X11BypassWindowManagerHint);
+    };
+    if (!c || !bypasses(going) || !bypasses(next))
+        return;
+    // The server's word, not Qt's, which hears of a lost keyboard a moment late:
+    // the keyboard is not taken back from a program the person went to.
+    xcb_get_input_focus_reply_t* focus =
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool holds = focus && focus->focus == static_cast<xcb_window_t>(going->winId());
+    free(focus);
+    if (holds)
+        give_keyboard(next);
+}
+
 std::optional<quint32> input_clock_now() {
     if (!x11_connection())
         return std::nullopt;
