@@ -7,6 +7,7 @@ Run on each desktop of the suite."""
 
 import os
 import re
+import time
 
 from app import check
 from desktop import Failure, poll
@@ -172,6 +173,11 @@ class KeyboardWindow:
         self.wid = int(poll("another program's window", lambda: d.out(
             ["xdotool", "search", "--onlyvisible", "--name", "^another program$"]).split(),
             timeout=15)[0])
+        # The desktop gives a new window the keyboard, in its own time: asked to
+        # activate it before then, it might do so again later, after the click
+        # that takes the keyboard back.
+        poll("the keyboard in another program's new window", lambda: d.focused() == self.wid,
+             timeout=10)
         self.seen = self.keys()
 
     def keys(self):
@@ -183,13 +189,20 @@ class KeyboardWindow:
         whatever has the keyboard reaches it: it has the keyboard now. Nothing
         typed since the last time reached it (keys arrive in order)."""
         d = self.ctx.desktop
-        d.activate(self.wid)
+        # Only while the program has the keyboard: the manager may take a request
+        # for the window it calls active already some time later.
+        if d.focused() != self.wid:
+            d.activate(self.wid)
         poll("the keyboard in another program", lambda: d.focused() == self.wid, timeout=5)
         d.type("q")
         poll("the key in another program", lambda: self.keys() > self.seen, timeout=5)
         check(self.keys() == self.seen + 1,
               "another program got %d keys typed for the program" % (self.keys() - self.seen - 1))
         self.seen = self.keys()
+        # A person's pace: Qt deactivates a window only 100 ms after the X server
+        # says it lost the keyboard, and a click landing in between loses its
+        # release to that deactivation (a button then does not fire).
+        time.sleep(0.5)
 
     def close(self):
         if self.proc.poll() is None:
