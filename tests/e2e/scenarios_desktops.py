@@ -240,6 +240,9 @@ def typing_after_another_program(ctx):
         other.take_keyboard()
         p.press("Confirm", "Ok")
         p.wait_windows("Base", "Login")
+        # The dialog gone, the keyboard is back on the panel, not on the window
+        # the desktop activated last.
+        expect_focus(ctx, p, "Login")
         check("erin".ljust(50) in ctx.db.accounts(),
               "New User typed after clicks back from another program stored %s"
               % sorted(a.rstrip() for a in ctx.db.accounts()))
