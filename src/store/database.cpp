@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,7 +228,7 @@ void give_up(const QString& name) {
 
 connection::connection() : name_(unique_name()), path_(settings().path) {
     const db_settings& s = settings();
-    QString message;
+    std::optional<QString> message; // why it cannot be opened
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(s.provider, name_);
         if (!db.isValid())
@@ -243,10 +244,11 @@ connection::connection() : name_(unique_name()), path_(settings().path) {
                 message = open_failure(s, db.lastError().text());
         }
     }
-    if (!message.isNull()) {
+    if (message) {
         // The destructor will not run: give the connection up here.
         give_up(name_);
-        tk::fail(message.isEmpty() ? QStringLiteral("the database could not be opened") : message);
+        tk::fail(message->isEmpty() ? QStringLiteral("the database could not be opened")
+                                    : *message);
     }
 }
 

@@ -50,13 +50,24 @@ QString create(const table& t, const QString& provider) {
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(name_of(t), defs.join(QStringLiteral(", ")));
 }
 
-QString insert(const table& t) {
+namespace {
+
+QString insert_of(const table& t, const QStringList& columns) {
     QStringList marks;
-    for (size_t k = 0; k < t.columns.size(); ++k)
+    for (qsizetype k = 0; k < columns.size(); ++k)
         marks << QStringLiteral("?");
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(name_of(t), column_names(t).join(QStringLiteral(", ")),
-             marks.join(QStringLiteral(", ")));
+        .arg(name_of(t), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+QString insert(const table& t) {
+    return insert_of(t, column_names(t));
+}
+
+QString insert(const table& t, names columns) {
+    return insert_of(t, column_names(columns));
 }
 
 QString select_all(const table& t) {

@@ -87,6 +87,8 @@ QString by_code_point(const QString& provider);
 QString create(const table& t, const QString& provider);
 // INSERT of every column, in the table's order.
 QString insert(const table& t);
+// INSERT of the columns named, in that order; the others are left NULL.
+QString insert(const table& t, names columns);
 // SELECT of every column, in the table's order, of every row.
 QString select_all(const table& t);
 // SELECT of the columns named: every row, or the rows whose `key` equals a value.

@@ -2,6 +2,7 @@
 #include "files/addftp.h"
 #include "shell/window_stack.h"
 #include "store/database.h"
+#include "store/fixed_text.h"
 #include "store/loads.h"
 #include "store/tables.h"
 #include "test_support.h"
@@ -16,7 +17,7 @@ using test::StandIn;
 namespace {
 
 QString padded(const char* login) {
-    return QString::fromLatin1(login).leftJustified(50);
+    return store::fixed_login(QString::fromLatin1(login));
 }
 
 QStringList logins_of_directory() {

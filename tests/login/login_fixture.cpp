@@ -51,11 +51,11 @@ QString Fixture::password(const QString& login) const {
 
 void Fixture::start(const QList<QPair<QString, QString>>& access) {
     db_ = std::make_unique<test::TempDb>();
-    QCOMPARE(db_->error(), QString());
+    VERIFY_DONE(db_->made());
     for (const auto& [login, password] : accounts_)
-        db_->add_compte(login, verifiers_.value(login));
+        VERIFY_DONE(db_->add_compte(login, verifiers_.value(login)));
     for (const auto& [login, psd] : access)
-        db_->add_acces(login, psd, true, false);
+        VERIFY_DONE(db_->add_acces(login, psd, true, false));
 
     store::reset_store();
     store::start_up();
@@ -76,16 +76,16 @@ void Fixture::log_on(const QString& login) {
 }
 
 QStringList Fixture::stored_logins() const {
-    QStringList logins;
-    for (const QVariantList& row :
-         db_->rows(QStringLiteral("SELECT loggin FROM compte ORDER BY loggin")))
-        logins << row.at(0).toString();
-    return logins;
+    return db_->stored_logins();
 }
 
-QString Fixture::stored_pwd(const QString& login) const {
-    const auto rows = db_->rows(QStringLiteral("SELECT pwd FROM compte WHERE loggin = ?"), {login});
-    return rows.isEmpty() ? QString() : rows.first().at(0).toString();
+std::optional<QString> Fixture::stored_pwd(const QString& login) const {
+    namespace schema = store::schema;
+    static constexpr const char* pwd[] = {schema::col::pwd};
+    const auto rows = db_->rows(schema::select(schema::compte, pwd, schema::col::loggin), {login});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first().at(0).toString();
 }
 
 void Fixture::click(const char* button) const {

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace logintest {
 
@@ -56,7 +57,8 @@ public:
 
     // The database file read with a connection of the test's own.
     QStringList stored_logins() const;
-    QString stored_pwd(const QString& login) const; // null when there is no row
+    // The stored verifier of a login in its 50-unit form; none without a row.
+    std::optional<QString> stored_pwd(const QString& login) const;
 
     // The panel's controls.
     template <class T> T* at(const char* name) const {

@@ -161,7 +161,9 @@ void ChangepwdTest::ok() {
 
     for (const QString& login :
          {QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral(" Public")}) {
-        const QString stored = fx_.stored_pwd(store::fixed_login(login));
+        const std::optional<QString> stored_row = fx_.stored_pwd(store::fixed_login(login));
+        QVERIFY(stored_row);
+        const QString& stored = *stored_row;
         if (message == QStringLiteral("Password Changed") &&
             store::fixed_login(login) == worked_on) {
             QVERIFY(stored.startsWith(QStringLiteral("$argon2id$")));
@@ -182,7 +184,7 @@ void ChangepwdTest::cancel_changes_nothing() {
     QVERIFY(s.ran);
     QCOMPARE(fx_.aa(), store::fixed_login(QStringLiteral("alice")));
     QCOMPARE(fx_.stored_pwd(store::fixed_login(QStringLiteral("alice"))),
-             fx_.verifier(QStringLiteral("alice")));
+             std::optional<QString>(fx_.verifier(QStringLiteral("alice"))));
     QCOMPARE(test::stack_names(), (QStringList{QStringLiteral("base"), QStringLiteral("logguer")}));
 }
 
@@ -208,25 +210,22 @@ void ChangepwdTest::stale_session() {
     const QString alice = store::fixed_login(QStringLiteral("alice"));
     const QString theirs = store::hash_password(QStringLiteral("0ther-pw"));
     if (elsewhere == QStringLiteral("changed")) {
-        QCOMPARE(fx_.db().exec(QStringLiteral("UPDATE compte SET pwd = ? WHERE loggin = ?"),
-                               {theirs, alice}),
-                 QString());
+        VERIFY_DONE(fx_.db().set_pwd(QStringLiteral("alice"), theirs));
     } else {
-        QCOMPARE(fx_.db().exec(QStringLiteral("DELETE FROM compte WHERE loggin = ?"), {alice}),
-                 QString());
+        VERIFY_DONE(fx_.db().delete_compte(QStringLiteral("alice")));
         if (elsewhere == QStringLiteral("re-created"))
-            QCOMPARE(fx_.db().add_compte(QStringLiteral("alice"), theirs), QString());
+            VERIFY_DONE(fx_.db().add_compte(QStringLiteral("alice"), theirs));
     }
     fx_.select({1});
     QVERIFY(change(old, QStringLiteral("n1"), QStringLiteral("n1")).ran);
     QCOMPARE(fx_.aa(), message);
-    const QString stored = fx_.stored_pwd(alice);
+    const std::optional<QString> stored = fx_.stored_pwd(alice);
     if (elsewhere == QStringLiteral("deleted"))
-        QCOMPARE(stored, QString()); // no row appears
+        QVERIFY(!stored); // no row appears
     else if (message == QStringLiteral("Password Changed"))
-        QVERIFY(store::verify_password(stored, QStringLiteral("n1")));
+        QVERIFY(stored && store::verify_password(*stored, QStringLiteral("n1")));
     else
-        QCOMPARE(stored, theirs); // the other desktop's change stands
+        QCOMPARE(stored, std::optional<QString>(theirs)); // the other desktop's change stands
     QCOMPARE(fx_.stored_logins().count(alice), elsewhere == QStringLiteral("deleted") ? 0 : 1);
 }
 
@@ -270,13 +269,10 @@ void ChangepwdTest::close_request_keeps_the_dialog_waiting() {
     fx_.select({1});
     login::Changepwd& d = login::changepwd();
     logintest::WhenModal dialog(d, [&] {
-        QVERIFY(!test::request_close(d.widget()));
-        QCoreApplication::processEvents();
-        QVERIFY(d.loaded() && d.widget()->isVisible());
-        QCOMPARE(d.widget()->windowModality(), Qt::ApplicationModal);
-        QCOMPARE(test::stack_names(),
-                 (QStringList{QStringLiteral("base"), QStringLiteral("logguer"),
-                              QStringLiteral("changepwd")}));
+        test::check_close_refused(
+            d, {QStringLiteral("base"), QStringLiteral("logguer"), QStringLiteral("changepwd")});
+        if (QTest::currentTestFailed())
+            return;
         logintest::fill_and_press(d,
                                   {{"txt_old", alice_pw},
                                    {"txt_new", QStringLiteral("n1")},

@@ -342,7 +342,9 @@ void LogguerTest::new_user() {
     expected << store::fixed_login(login);
     expected.sort();
     QCOMPARE(fx_.stored_logins(), expected);
-    const QString stored = fx_.stored_pwd(store::fixed_login(login));
+    const std::optional<QString> row = fx_.stored_pwd(store::fixed_login(login));
+    QVERIFY(row);
+    const QString& stored = *row;
     QVERIFY(stored.startsWith(QStringLiteral("$argon2id$")));
     QVERIFY(store::verify_password(stored, password));
     QVERIFY(!store::verify_password(stored, u'x' + password));

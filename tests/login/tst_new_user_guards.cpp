@@ -50,21 +50,19 @@ void NewUserGuardsTest::close_request_keeps_the_dialog_waiting() {
     const QString pw = QStringLiteral("pw-bob");
     new_user(QStringLiteral("bob"), pw, [&] {
         login::Confirme& d = login::confirme();
-        QVERIFY(!test::request_close(d.widget()));
-        QCoreApplication::processEvents();
         // Still shown, still modal, still counted: only its Ok ends the wait.
-        QVERIFY(d.loaded() && d.widget()->isVisible());
-        QCOMPARE(d.widget()->windowModality(), Qt::ApplicationModal);
-        QCOMPARE(test::stack_names(),
-                 (QStringList{QStringLiteral("base"), QStringLiteral("logguer"),
-                              QStringLiteral("Confirme")}));
+        test::check_close_refused(
+            d, {QStringLiteral("base"), QStringLiteral("logguer"), QStringLiteral("Confirme")});
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(fx_.stored_logins(), QStringList{store::fixed_login(QStringLiteral("alice"))});
         logintest::fill_and_press(d, {{"Text1", pw}}, "Command1");
     });
     QCOMPARE(fx_.loa(), QStringLiteral("New User Added"));
     QCOMPARE(fx_.stored_logins(), (QStringList{store::fixed_login(QStringLiteral("alice")),
                                                store::fixed_login(QStringLiteral("bob"))}));
-    QVERIFY(store::verify_password(fx_.stored_pwd(store::fixed_login(QStringLiteral("bob"))), pw));
+    const std::optional<QString> stored = fx_.stored_pwd(store::fixed_login(QStringLiteral("bob")));
+    QVERIFY(stored && store::verify_password(*stored, pw));
 }
 
 void NewUserGuardsTest::wait_ended_without_ok_data() {
@@ -95,20 +93,21 @@ void NewUserGuardsTest::login_stored_meanwhile_elsewhere() {
     const int directory = store::nb_compte();
     new_user(QStringLiteral("bob"), QStringLiteral("mine"), [&] {
         // Another program stores the login after this one found it free.
-        QCOMPARE(fx_.db().add_compte(QStringLiteral("bob"), theirs), QString());
+        VERIFY_DONE(fx_.db().add_compte(QStringLiteral("bob"), theirs));
         logintest::fill_and_press(login::confirme(), {{"Text1", QStringLiteral("mine")}},
                                   "Command1");
     });
     QCOMPARE(fx_.loa(), QStringLiteral("Login Already Used"));
     QCOMPARE(fx_.stored_logins(), (QStringList{store::fixed_login(QStringLiteral("alice")),
                                                store::fixed_login(QStringLiteral("bob"))}));
-    QCOMPARE(fx_.stored_pwd(store::fixed_login(QStringLiteral("bob"))), theirs);
+    QCOMPARE(fx_.stored_pwd(store::fixed_login(QStringLiteral("bob"))),
+             std::optional<QString>(theirs));
     QCOMPARE(store::nb_compte(), directory + 1); // the reload at New User, nothing added
 }
 
 void NewUserGuardsTest::database_without_the_unique_index() {
     // A database made before the index: New User still stores and still refuses.
-    QCOMPARE(fx_.db().exec(QStringLiteral("DROP INDEX compte_loggin")), QString());
+    VERIFY_DONE(fx_.db().exec(QStringLiteral("DROP INDEX compte_loggin")));
     new_user(QStringLiteral("bob"), QStringLiteral("pw"), [] {
         logintest::fill_and_press(login::confirme(), {{"Text1", QStringLiteral("pw")}}, "Command1");
     });
@@ -156,8 +155,8 @@ void NewUserGuardsTest::two_programs_create_one_login() {
     QVERIFY(added >= 0);
     QCOMPARE(fx_.stored_logins(), (QStringList{store::fixed_login(QStringLiteral("alice")),
                                                store::fixed_login(QStringLiteral("zoe"))}));
-    QVERIFY(store::verify_password(fx_.stored_pwd(store::fixed_login(QStringLiteral("zoe"))),
-                                   QStringLiteral("pw-%1").arg(added)));
+    const std::optional<QString> stored = fx_.stored_pwd(store::fixed_login(QStringLiteral("zoe")));
+    QVERIFY(stored && store::verify_password(*stored, QStringLiteral("pw-%1").arg(added)));
 }
 
 QTEST_MAIN(NewUserGuardsTest)

@@ -18,6 +18,15 @@ const QString salt_and_hash =
 // What anyone who can write the file can store: hours of work for one Log.
 const QString hostile = QStringLiteral("$argon2id$v=19$m=8,t=4294967295,p=1") + salt_and_hash;
 
+// PostgreSQL's text holds no NUL, so there the NUL login's row cannot exist.
+QList<QPair<QString, QString>> accounts() {
+    QList<QPair<QString, QString>> all{{QStringLiteral("alice"), QStringLiteral("s3cret-A")},
+                                       {esc_login, QStringLiteral("pw-esc")}};
+    if (!test::on_postgres())
+        all.append({nul_login, QStringLiteral("pw-nul")});
+    return all;
+}
+
 } // namespace
 
 // Text and values from outside the program: stored rows that another program
@@ -25,9 +34,7 @@ const QString hostile = QStringLiteral("$argon2id$v=19$m=8,t=4294967295,p=1") + 
 class OutsideInputTest : public QObject {
     Q_OBJECT
 
-    logintest::Fixture fx_{{{QStringLiteral("alice"), QStringLiteral("s3cret-A")},
-                            {esc_login, QStringLiteral("pw-esc")},
-                            {nul_login, QStringLiteral("pw-nul")}}};
+    logintest::Fixture fx_{accounts()};
 
 private Q_SLOTS:
     void init() { fx_.start(); }
@@ -41,9 +48,7 @@ private Q_SLOTS:
 
 // Without the check, each of these would run for hours and the test time out.
 void OutsideInputTest::hostile_verifier_is_a_wrong_password() {
-    QCOMPARE(fx_.db().exec(QStringLiteral("UPDATE compte SET pwd = ? WHERE loggin = ?"),
-                           {hostile, store::fixed_login(QStringLiteral("alice"))}),
-             QString());
+    VERIFY_DONE(fx_.db().set_pwd(QStringLiteral("alice"), hostile));
     fx_.type("txt_psd", QStringLiteral("alice"));
     fx_.type("txt_pwd", QStringLiteral("s3cret-A"));
     fx_.click("btn_logguer");
@@ -64,7 +69,8 @@ void OutsideInputTest::hostile_verifier_is_a_wrong_password() {
     fx_.click("btn_chgpwd");
     QVERIFY(dialog.ran);
     QCOMPARE(fx_.aa(), QStringLiteral("Wrong Password"));
-    QCOMPARE(fx_.stored_pwd(store::fixed_login(QStringLiteral("alice"))), hostile);
+    QCOMPARE(fx_.stored_pwd(store::fixed_login(QStringLiteral("alice"))),
+             std::optional<QString>(hostile));
 }
 
 // Logins written by another program with ESC, BEL and NUL: rows hold them whole

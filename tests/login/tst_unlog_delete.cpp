@@ -68,13 +68,11 @@ void UnlogDeleteTest::init() {
                {QStringLiteral("alice"), QStringLiteral("bob")}});
     // erin is no account: her right naming alice, and alice's site and contact,
     // are not alice's to take away.
-    QCOMPARE(fx_.db().add_acces(QStringLiteral("erin"), QStringLiteral("alice")), QString());
-    QCOMPARE(fx_.db().add_ftp(QStringLiteral("alice"), QStringLiteral("a"), QStringLiteral("ftp.a"),
-                              QString(), 21, QStringLiteral("site")),
-             QString());
-    QCOMPARE(fx_.db().add_contact(QStringLiteral("alice"), 1, QStringLiteral("Nom"),
-                                  QStringLiteral("P"), QString(), QString(), QString()),
-             QString());
+    VERIFY_DONE(fx_.db().add_acces(QStringLiteral("erin"), QStringLiteral("alice")));
+    VERIFY_DONE(fx_.db().add_ftp(QStringLiteral("alice"), QStringLiteral("a"),
+                                 QStringLiteral("ftp.a"), QString(), 21, QStringLiteral("site")));
+    VERIFY_DONE(fx_.db().add_contact(QStringLiteral("alice"), 1, QStringLiteral("Nom"),
+                                     QStringLiteral("P"), QString(), QString(), QString()));
     for (const char* l : {"alice", "bob", "carol"})
         fx_.log_on(QLatin1String(l));
     QCOMPARE(fx_.rows(),
@@ -170,8 +168,8 @@ void UnlogDeleteTest::buttons() {
          fx_.db().rows(QStringLiteral("SELECT loggin, psd FROM acceder ORDER BY loggin, psd")))
         left << r.at(0).toString().trimmed() + u'>' + r.at(1).toString().trimmed();
     QCOMPARE(left, rights);
-    QCOMPARE(fx_.db().count(QStringLiteral("ftp")), 1);
-    QCOMPARE(fx_.db().count(QStringLiteral("contact")), 1);
+    QCOMPARE(fx_.db().count(store::schema::ftp), 1);
+    QCOMPARE(fx_.db().count(store::schema::contact), 1);
 }
 
 void UnlogDeleteTest::unlogged_access_row_back_at_next_reload() {
@@ -216,9 +214,7 @@ void UnlogDeleteTest::deleted_account_no_longer_logs_on() {
 void UnlogDeleteTest::account_deleted_elsewhere() {
     // Another desktop deleted carol meanwhile: this press deletes nothing and
     // does not say it did, but carol is logged off all the same.
-    QCOMPARE(fx_.db().exec(QStringLiteral("DELETE FROM compte WHERE loggin = ?"),
-                           {store::fixed_login(QStringLiteral("carol"))}),
-             QString());
+    VERIFY_DONE(fx_.db().delete_compte(QStringLiteral("carol")));
     select_texts({QStringLiteral("carol")});
     fx_.click("btn_supprimer");
     QCOMPARE(fx_.aa(), QStringLiteral("Ready !!!"));

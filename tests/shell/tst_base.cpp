@@ -4,6 +4,7 @@
 #include "shell/base.h"
 #include "shell/window_stack.h"
 #include "store/database.h"
+#include "store/fixed_text.h"
 #include "store/tables.h"
 #include "test_support.h"
 #include "toolkit/screen.h"
@@ -59,7 +60,7 @@ void BaseTest::layout() {
     QCOMPARE(test::stack_names(), QStringList{QStringLiteral("base")});
     // Start-up seeded the public pseudo-account.
     QCOMPARE(store::nb_actif(), 1);
-    QCOMPARE(store::tab_actif.row(0).loggin, QStringLiteral(" Public").leftJustified(50));
+    QCOMPARE(store::tab_actif.row(0).loggin, store::fixed_login(QStringLiteral(" Public")));
 
     struct expected {
         const char* name;

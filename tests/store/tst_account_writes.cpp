@@ -28,28 +28,25 @@ void AccountWritesTest::delete_is_one_transaction_data() {
 void AccountWritesTest::delete_is_one_transaction() {
     QFETCH(bool, second_fails);
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     for (const char* l : {"alice", "bob", "carol"})
-        QCOMPARE(db.add_compte(QLatin1String(l), QStringLiteral("v")), QString());
-    QCOMPARE(db.add_acces(QStringLiteral("alice"), QStringLiteral("carol")), QString());
-    QCOMPARE(db.add_acces(QStringLiteral("bob"), QStringLiteral("carol")), QString());
+        VERIFY_DONE(db.add_compte(QLatin1String(l), QStringLiteral("v")));
+    VERIFY_DONE(db.add_acces(QStringLiteral("alice"), QStringLiteral("carol")));
+    VERIFY_DONE(db.add_acces(QStringLiteral("bob"), QStringLiteral("carol")));
     if (second_fails && test::on_postgres()) {
         // The same refusal in PostgreSQL's words.
-        QCOMPARE(db.exec(QStringLiteral("CREATE FUNCTION keep_bob() RETURNS trigger LANGUAGE "
-                                        "plpgsql AS $$ BEGIN IF old.loggin = '%1' THEN RAISE "
-                                        "EXCEPTION 'bob stays'; END IF; RETURN old; END $$")
-                             .arg(store::fixed_login(QStringLiteral("bob")))),
-                 QString());
-        QCOMPARE(db.exec(QStringLiteral("CREATE TRIGGER keep_bob BEFORE DELETE ON compte FOR "
-                                        "EACH ROW EXECUTE FUNCTION keep_bob()")),
-                 QString());
+        VERIFY_DONE(db.exec(QStringLiteral("CREATE FUNCTION keep_bob() RETURNS trigger LANGUAGE "
+                                           "plpgsql AS $$ BEGIN IF old.loggin = '%1' THEN RAISE "
+                                           "EXCEPTION 'bob stays'; END IF; RETURN old; END $$")
+                                .arg(store::fixed_login(QStringLiteral("bob")))));
+        VERIFY_DONE(db.exec(QStringLiteral("CREATE TRIGGER keep_bob BEFORE DELETE ON compte FOR "
+                                           "EACH ROW EXECUTE FUNCTION keep_bob()")));
     } else if (second_fails) {
         // The database refuses to delete bob, after alice is already gone.
-        QCOMPARE(db.exec(QStringLiteral("CREATE TRIGGER keep_bob BEFORE DELETE ON compte "
-                                        "WHEN old.loggin = '%1' BEGIN SELECT RAISE(ABORT, "
-                                        "'bob stays'); END")
-                             .arg(store::fixed_login(QStringLiteral("bob")))),
-                 QString());
+        VERIFY_DONE(db.exec(QStringLiteral("CREATE TRIGGER keep_bob BEFORE DELETE ON compte "
+                                           "WHEN old.loggin = '%1' BEGIN SELECT RAISE(ABORT, "
+                                           "'bob stays'); END")
+                                .arg(store::fixed_login(QStringLiteral("bob")))));
     }
     int deleted = -1;
     QString failure;
@@ -62,14 +59,14 @@ void AccountWritesTest::delete_is_one_transaction() {
     if (second_fails) {
         QVERIFY2(failure.contains(QStringLiteral("bob stays")), qPrintable(failure));
         // Nothing of the press happened: alice and her right are back.
-        QCOMPARE(db.count(QStringLiteral("compte")), 3);
-        QCOMPARE(db.count(QStringLiteral("acceder")), 2);
+        QCOMPARE(db.count(store::schema::compte), 3);
+        QCOMPARE(db.count(store::schema::acceder), 2);
     } else {
         QCOMPARE(failure, QString());
         QCOMPARE(deleted, 2);
         QCOMPARE(db.rows(QStringLiteral("SELECT loggin FROM compte")),
                  QList<QVariantList>{{store::fixed_login(QStringLiteral("carol"))}});
-        QCOMPARE(db.count(QStringLiteral("acceder")), 0);
+        QCOMPARE(db.count(store::schema::acceder), 0);
     }
 }
 

@@ -45,14 +45,15 @@ enum class form { current, made_before, upgraded };
 
 // The login columns as an earlier version made them on PostgreSQL: in the
 // database's default collation.
-QString make_old_form(const test::TempDb& db) {
-    for (const char* table : {"compte", "acceder", "ftp", "contact"})
-        if (const QString e = db.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN loggin TYPE "
+tk::result make_old_form(const test::TempDb& db) {
+    for (const store::schema::table* table : store::schema::tables)
+        if (tk::result done = db.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE "
                                                      "TEXT COLLATE \"default\"")
-                                          .arg(QLatin1String(table)));
-            !e.isEmpty())
-            return e;
-    return QString();
+                                          .arg(store::schema::name_of(*table),
+                                               QLatin1String(store::schema::col::loggin)));
+            !done.ok)
+            return done;
+    return tk::result::done();
 }
 
 // The plan PostgreSQL makes for Log's read when it can help it at all without
@@ -115,11 +116,11 @@ void CollationTest::log_finds_each_account() {
     if (!test::on_postgres() && (!locale.isEmpty() || made != form::current))
         QSKIP("SQLite compares text by code point in any database");
     test::TempDb db(QStringLiteral("bdd.db"), test::TempDb::tables::made, locale);
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     if (made != form::current)
-        QCOMPARE(make_old_form(db), QString());
+        VERIFY_DONE(make_old_form(db));
     for (qsizetype k = 0; k < logins.size(); ++k)
-        QCOMPARE(db.add_compte(logins[k], verifiers()[k]), QString());
+        VERIFY_DONE(db.add_compte(logins[k], verifiers()[k]));
     if (made == form::upgraded) {
         QCOMPARE(store::upgrade_schema(), QStringList());
         const QList<QVariantList> collations =

@@ -119,7 +119,7 @@ void DatabaseTest::writes_find_the_row_they_stored_data() {
 void DatabaseTest::writes_find_the_row_they_stored() {
     QFETCH(QString, login);
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     // Rows that a pattern match or a loose comparison would also hit. The last
     // one is unpadded: the store compares exactly, so it is another login.
     const QStringList decoys{store::fixed_login(QStringLiteral("axb")),
@@ -130,7 +130,7 @@ void DatabaseTest::writes_find_the_row_they_stored() {
                              store::fixed_login(QString(49, u'w')),
                              QStringLiteral("bob")};
     for (const QString& d : decoys)
-        QCOMPARE(db.exec(QStringLiteral("INSERT INTO compte VALUES (?, 'decoy')"), {d}), QString());
+        VERIFY_DONE(db.insert(store::schema::compte, {d, QStringLiteral("decoy")}));
     const QString all = QStringLiteral("SELECT loggin, pwd FROM compte");
 
     const QString v1 = store::hash_password(QStringLiteral("old"));
@@ -176,11 +176,11 @@ void DatabaseTest::paths_are_used_exactly() {
     if (test::on_postgres())
         QSKIP("file names are SQLite's");
     test::TempDb db(name);
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     store::insert_compte(QStringLiteral("bob"), QStringLiteral("v"));
     store::load_comptes();
     QCOMPARE(store::nb_compte(), 1);
-    QCOMPARE(db.count(QStringLiteral("compte")), 1);
+    QCOMPARE(db.count(store::schema::compte), 1);
     // No other file was made on the way (a name cut at '?' or '#', say); the
     // rollback journal is gone once the write has ended.
     QCOMPARE(QDir(QFileInfo(db.path()).path()).entryList(QDir::Files), QStringList{name});
@@ -265,8 +265,8 @@ void DatabaseTest::failures_reach_the_handler() {
     if (test::on_postgres())
         QSKIP("SQLite's files; the server's failures have their own test");
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
-    db.add_compte(QStringLiteral("bob"), store::hash_password(QStringLiteral("pw")));
+    VERIFY_DONE(db.made());
+    VERIFY_DONE(db.add_compte(QStringLiteral("bob"), store::hash_password(QStringLiteral("pw"))));
     store::settings().busy_timeout_ms = 100;
 
     QString target = db.path();
@@ -283,10 +283,10 @@ void DatabaseTest::failures_reach_the_handler() {
         f.write(QByteArray(4096, 'x'));
     } else if (setup.startsWith(QStringLiteral("drop column "))) {
         const QStringList words = setup.split(u' ');
-        QCOMPARE(db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(words[2], words[3])),
-                 QString());
+        VERIFY_DONE(
+            db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(words[2], words[3])));
     } else if (setup.startsWith(QStringLiteral("drop "))) {
-        QCOMPARE(db.exec(QStringLiteral("DROP TABLE ") + setup.mid(5)), QString());
+        VERIFY_DONE(db.exec(QStringLiteral("DROP TABLE ") + setup.mid(5)));
     } else if (setup == QStringLiteral("read-only")) {
         read_only = std::make_unique<ReadOnly>(target);
         if (!read_only->ok)
@@ -331,7 +331,7 @@ void DatabaseTest::a_short_lock_is_waited_for() {
     if (test::on_postgres())
         QSKIP("SQLite's file lock; the server's locks have their own test");
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     store::settings().busy_timeout_ms = 5000;
     std::atomic<int> state{0}; // 1: the other program holds its lock, 2: it could not
     // Another program writes for a moment; its connection lives on its thread.
@@ -347,7 +347,7 @@ void DatabaseTest::a_short_lock_is_waited_for() {
         store::insert_compte(QStringLiteral("bob"), QStringLiteral("v"));
     other.join();
     QCOMPARE(state.load(), 1);
-    QCOMPARE(db.count(QStringLiteral("compte")), 1);
+    QCOMPARE(db.count(store::schema::compte), 1);
 }
 
 void DatabaseTest::create_database_makes_a_private_new_file() {

@@ -11,6 +11,9 @@
 
 namespace {
 
+namespace schema = store::schema;
+namespace col = store::schema::col;
+
 // "owner>value" pairs of a data row.
 QPair<QString, QString> split(const QString& pair) {
     const qsizetype at = pair.indexOf(u'>');
@@ -53,12 +56,13 @@ private Q_SLOTS:
 
 void LoadsTest::start_up_seeds_the_public_account() {
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
-    db.add_compte(QStringLiteral("bob"), QStringLiteral("v"));
-    db.add_acces(QStringLiteral(" Public"), QStringLiteral("bob"), true, false);
-    db.add_acces(QStringLiteral("Public"), QStringLiteral("nobody")); // no leading space: not ours
-    db.add_ftp(QStringLiteral(" Public"), QStringLiteral("anon"), QStringLiteral("ftp.example"),
-               QString(), 21, QStringLiteral("mirror"));
+    VERIFY_DONE(db.made());
+    VERIFY_DONE(db.add_compte(QStringLiteral("bob"), QStringLiteral("v")));
+    VERIFY_DONE(db.add_acces(QStringLiteral(" Public"), QStringLiteral("bob"), true, false));
+    VERIFY_DONE(db.add_acces(QStringLiteral("Public"),
+                             QStringLiteral("nobody"))); // no leading space: not ours
+    VERIFY_DONE(db.add_ftp(QStringLiteral(" Public"), QStringLiteral("anon"),
+                           QStringLiteral("ftp.example"), QString(), 21, QStringLiteral("mirror")));
     store::start_up();
     QCOMPARE(store::nb_actif(), 1);
     QCOMPARE(store::tab_actif.row(0).loggin, QStringLiteral(" Public") + QString(43, u' '));
@@ -74,7 +78,7 @@ void LoadsTest::start_up_seeds_the_public_account() {
 
 void LoadsTest::load_comptes_rebuilds_the_directory() {
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     store::tab_compte.append({QStringLiteral("stale"), QString()});
     store::load_comptes();
     QCOMPARE(store::nb_compte(), 0); // an empty compte empties the directory
@@ -83,9 +87,9 @@ void LoadsTest::load_comptes_rebuilds_the_directory() {
     const QStringList logins{QStringLiteral("zed"), QStringLiteral("amy"), QStringLiteral("o'k"),
                              QStringLiteral("mid")};
     for (const QString& l : logins)
-        db.add_compte(l, verifier + l);
+        VERIFY_DONE(db.add_compte(l, verifier + l));
     // A row written by someone else, unpadded, is padded in memory like any other.
-    QCOMPARE(db.exec(QStringLiteral("INSERT INTO compte VALUES ('raw', 'x')")), QString());
+    VERIFY_DONE(db.insert(schema::compte, {QStringLiteral("raw"), QStringLiteral("x")}));
     store::load_comptes();
     store::load_comptes(); // twice, the same directory
     QCOMPARE(store::nb_compte(), 5);
@@ -96,10 +100,8 @@ void LoadsTest::load_comptes_rebuilds_the_directory() {
     }
     QCOMPARE(store::tab_compte.row(4).loggin, store::fixed_login(QStringLiteral("raw")));
 
-    QCOMPARE(db.exec(QStringLiteral("DELETE FROM compte WHERE loggin IN (?, ?)"),
-                     {store::fixed_login(QStringLiteral("amy")),
-                      store::fixed_login(QStringLiteral("mid"))}),
-             QString());
+    VERIFY_DONE(db.delete_compte(QStringLiteral("amy")));
+    VERIFY_DONE(db.delete_compte(QStringLiteral("mid")));
     store::load_comptes();
     QCOMPARE(trimmed(store::tab_compte, &store::compte_rec::loggin),
              (QStringList{QStringLiteral("zed"), QStringLiteral("o'k"), QStringLiteral("raw")}));
@@ -158,22 +160,19 @@ void LoadsTest::load_actif_data_order_and_counts() {
     QFETCH(QStringList, want_sites);
     QFETCH(QStringList, want_contacts);
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     const auto owner = [](const QString& o) {
         return o.startsWith(u'=') ? o.mid(1) : store::fixed_login(o);
     };
     for (const QString& r : acceder)
-        QCOMPARE(db.exec(QStringLiteral("INSERT INTO acceder VALUES (?, ?, 1, 0)"),
-                         {owner(split(r).first), store::fixed_login(split(r).second)}),
-                 QString());
+        VERIFY_DONE(db.insert(schema::acceder,
+                              {owner(split(r).first), store::fixed_login(split(r).second), 1, 0}));
     for (const QString& r : sites)
-        QCOMPARE(db.exec(QStringLiteral("INSERT INTO ftp (loggin, nom) VALUES (?, ?)"),
-                         {owner(split(r).first), split(r).second}),
-                 QString());
+        VERIFY_DONE(db.insert(schema::ftp, {col::loggin, col::nom},
+                              {owner(split(r).first), split(r).second}));
     for (const QString& r : contacts)
-        QCOMPARE(db.exec(QStringLiteral("INSERT INTO contact (loggin, nom) VALUES (?, ?)"),
-                         {owner(split(r).first), split(r).second}),
-                 QString());
+        VERIFY_DONE(db.insert(schema::contact, {col::loggin, col::nom},
+                              {owner(split(r).first), split(r).second}));
     for (const QString& a : actifs)
         store::tab_actif.append({a, QString()});
     // Stale rows of an earlier load go.
@@ -210,19 +209,15 @@ void LoadsTest::values_are_converted() {
     if (test::on_postgres() && stored.typeId() == QMetaType::QString)
         QSKIP("a PostgreSQL integer column holds only numbers");
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     const QString alice = store::fixed_login(QStringLiteral("alice"));
-    QCOMPARE(
-        db.exec(QStringLiteral("INSERT INTO acceder VALUES (?, NULL, ?, ?)"), {alice, flag, flag}),
-        QString());
+    VERIFY_DONE(db.insert(schema::acceder, {alice, QVariant(), flag, flag}));
     // A long address and zip code, and null text everywhere else.
-    QCOMPARE(db.exec(QStringLiteral("INSERT INTO ftp (loggin, adress, port) VALUES (?, ?, ?)"),
-                     {alice, QString(300, u'a'), stored}),
-             QString());
-    QCOMPARE(
-        db.exec(QStringLiteral("INSERT INTO contact (loggin, num, cp, adress) VALUES (?, ?, ?, ?)"),
-                {alice, stored, QStringLiteral("1234567"), QString(254, u'b') + u'c' + u'd'}),
-        QString());
+    VERIFY_DONE(db.insert(schema::ftp, {col::loggin, col::adress, col::port},
+                          {alice, QString(300, u'a'), stored}));
+    VERIFY_DONE(
+        db.insert(schema::contact, {col::loggin, col::num, col::cp, col::adress},
+                  {alice, stored, QStringLiteral("1234567"), QString(254, u'b') + u'c' + u'd'}));
     store::tab_actif.append({alice, QString()});
     store::load_actif_data();
     QCOMPARE(store::nb_acces(), 1);
@@ -266,14 +261,11 @@ void LoadsTest::values_read_as_qt_reads_them() {
     if (test::on_postgres())
         QSKIP("the loads read SQLite through its own reader; PostgreSQL through Qt's driver");
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     const QString alice = store::fixed_login(QStringLiteral("alice"));
-    QCOMPARE(
-        db.exec(QStringLiteral("INSERT INTO acceder VALUES (?, ?, ?, 0)"), {alice, stored, stored}),
-        QString());
-    QCOMPARE(db.exec(QStringLiteral("INSERT INTO ftp (loggin, adress, port) VALUES (?, ?, ?)"),
-                     {alice, stored, stored}),
-             QString());
+    VERIFY_DONE(db.insert(schema::acceder, {alice, stored, stored, 0}));
+    VERIFY_DONE(
+        db.insert(schema::ftp, {col::loggin, col::adress, col::port}, {alice, stored, stored}));
     const QList<QVariantList> by_qt =
         db.rows(QStringLiteral("SELECT psd, ftpa, adress, port FROM acceder, ftp"));
     QCOMPARE(by_qt.size(), 1);
@@ -308,12 +300,11 @@ void LoadsTest::statements_per_load() {
     QFETCH(QStringList, acceder);
     QFETCH(int, statements);
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     for (const QString& r : acceder) {
-        QCOMPARE(db.add_acces(split(r).first, split(r).second), QString());
-        QCOMPARE(db.add_ftp(split(r).first, QStringLiteral("l"), QStringLiteral("a"), QString(), 21,
-                            split(r).second),
-                 QString());
+        VERIFY_DONE(db.add_acces(split(r).first, split(r).second));
+        VERIFY_DONE(db.add_ftp(split(r).first, QStringLiteral("l"), QStringLiteral("a"), QString(),
+                               21, split(r).second));
     }
     for (const QString& a : actifs)
         store::tab_actif.append({a, QString()});
@@ -366,11 +357,10 @@ void LoadsTest::find_compte() {
     QFETCH(QString, login);
     QFETCH(int, found);
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     const QString right = store::hash_password(QStringLiteral("pw"));
     for (const QString& s : stored)
-        QCOMPARE(db.exec(QStringLiteral("INSERT INTO compte VALUES (?, ?)"), {s, right}),
-                 QString());
+        VERIFY_DONE(db.insert(schema::compte, {s, right}));
     // The same as the search of a loaded directory.
     store::load_comptes();
     const int k = store::find_by_login_and_password(store::tab_compte, login, QStringLiteral("pw"));
@@ -388,11 +378,11 @@ void LoadsTest::find_compte() {
 // database as it stands then.
 void LoadsTest::directory_reloads_when_read_after_log() {
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
-    QCOMPARE(db.add_compte(QStringLiteral("amy"), QStringLiteral("v")), QString());
+    VERIFY_DONE(db.made());
+    VERIFY_DONE(db.add_compte(QStringLiteral("amy"), QStringLiteral("v")));
     store::tab_compte.append({QStringLiteral("stale"), QString()});
     QVERIFY(!store::find_compte(QStringLiteral("amy"), QStringLiteral("pw")));
-    QCOMPARE(db.add_compte(QStringLiteral("bob"), QStringLiteral("v")), QString());
+    VERIFY_DONE(db.add_compte(QStringLiteral("bob"), QStringLiteral("v")));
     QCOMPARE(trimmed(store::tab_compte, &store::compte_rec::loggin),
              (QStringList{QStringLiteral("amy"), QStringLiteral("bob")}));
     QCOMPARE(store::find_by_login(store::tab_compte, QStringLiteral("bob")), 1);

@@ -22,12 +22,13 @@ private Q_SLOTS:
 namespace {
 
 // A verifier that libsodium itself writes for the 25-unit form of `password`.
+// Without one the rows that expect a refusal would pass for the wrong reason.
 QString sodium_verifier(const QString& password, unsigned long long time, size_t memory_bytes) {
     const QByteArray form = store::fixed(password, store::pwd_width).toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, form.constData(), static_cast<unsigned long long>(form.size()), time,
                           memory_bytes) != 0)
-        return QString();
+        qFatal("libsodium could not write a verifier");
     return QString::fromLatin1(out);
 }
 

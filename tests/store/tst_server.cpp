@@ -103,14 +103,14 @@ private:
     int fd_ = -1;
 };
 
-QString run(const QString& operation) {
+tk::result run(const QString& operation) {
     try {
         if (!test::run_store_operation(operation, QStringLiteral("v")))
-            return QStringLiteral("unknown operation");
+            return tk::result::failed(QStringLiteral("unknown operation"));
     } catch (const tk::failure& f) {
-        return f.message;
+        return tk::result::failed(f.message);
     }
-    return QString();
+    return tk::result::done();
 }
 
 } // namespace
@@ -159,7 +159,7 @@ void ServerTest::connection_failures() {
     QFETCH(QString, conninfo);
     QFETCH(QString, message);
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     QTemporaryDir sock;
     std::unique_ptr<Silent> silent;
     if (conninfo == QStringLiteral("silent")) {
@@ -174,25 +174,25 @@ void ServerTest::connection_failures() {
     for (const char* op : {"start_up", "insert"}) {
         QElapsedTimer t;
         t.start();
-        const QString seen = run(QLatin1String(op));
-        QVERIFY2(seen.contains(message), qPrintable(seen));
-        QVERIFY2(!seen.contains(QStringLiteral("secret")), qPrintable(seen));
+        const tk::result seen = run(QLatin1String(op));
+        QVERIFY2(!seen.ok && seen.error.contains(message), qPrintable(seen.error));
+        QVERIFY2(!seen.error.contains(QStringLiteral("secret")), qPrintable(seen.error));
         QVERIFY2(t.elapsed() < 15000, qPrintable(QString::number(t.elapsed()))); // never waits on
         QCOMPARE(QSqlDatabase::connectionNames(), connections);
     }
-    QCOMPARE(db.count(QStringLiteral("compte")), 0);
+    QCOMPARE(db.count(store::schema::compte), 0);
 }
 
 void ServerTest::a_password_file_is_used() {
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
-    db.add_compte(QStringLiteral("bob"), QStringLiteral("v"));
-    QCOMPARE(db.exec(QStringLiteral("GRANT ALL ON compte, acceder, ftp, contact TO dockel_pw")),
-             QString());
+    VERIFY_DONE(db.made());
+    VERIFY_DONE(db.add_compte(QStringLiteral("bob"), QStringLiteral("v")));
+    VERIFY_DONE(db.exec(QStringLiteral("GRANT ALL ON %1 TO dockel_pw")
+                            .arg(store::schema::table_names().join(QStringLiteral(", ")))));
     const QString pgpass = QDir(test::pg_dir()).filePath(QStringLiteral("pgpass"));
     store::settings().path = db.path() + QStringLiteral(" user=dockel_pw passfile=") + pgpass;
-    QCOMPARE(run(QStringLiteral("start_up")), QString());
-    QCOMPARE(run(QStringLiteral("insert")), QString());
+    VERIFY_DONE(run(QStringLiteral("start_up")));
+    VERIFY_DONE(run(QStringLiteral("insert")));
     store::load_comptes();
     QCOMPARE(store::nb_compte(), 2);
 }
@@ -235,9 +235,9 @@ void ServerTest::statement_failures() {
     QFETCH(QString, operation);
     QFETCH(QString, message);
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
-    db.add_compte(QStringLiteral("bob"), QStringLiteral("v"));
-    db.add_acces(QStringLiteral(" Public"), QStringLiteral("bob"));
+    VERIFY_DONE(db.made());
+    VERIFY_DONE(db.add_compte(QStringLiteral("bob"), QStringLiteral("v")));
+    VERIFY_DONE(db.add_acces(QStringLiteral(" Public"), QStringLiteral("bob")));
     const QByteArray before = db.snapshot();
     store::settings().path = db.path() + options;
     // A short lock timeout, unless the row sets a statement timeout; a long
@@ -245,24 +245,24 @@ void ServerTest::statement_failures() {
     store::settings().busy_timeout_ms =
         act == int(Other::act::wait) && options.isEmpty() ? 300 : 20000;
     const QStringList connections = QSqlDatabase::connectionNames();
-    QString seen;
+    tk::result seen;
     {
         Other other(db.path(), table, Other::act(act));
         QCOMPARE(other.state.load(), 1);
         seen = run(operation);
     }
-    QVERIFY2(seen.contains(message), qPrintable(seen));
+    QVERIFY2(!seen.ok && seen.error.contains(message), qPrintable(seen.error));
     QCOMPARE(QSqlDatabase::connectionNames(), connections);
     QCOMPARE(db.snapshot(), before); // nothing half-written
     // The next operation works again.
     store::settings().path = db.path();
-    QCOMPARE(run(QStringLiteral("load_comptes")), QString());
+    VERIFY_DONE(run(QStringLiteral("load_comptes")));
     QCOMPARE(store::nb_compte(), 1);
 }
 
 void ServerTest::a_short_lock_is_waited_for() {
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     store::settings().busy_timeout_ms = 5000;
     std::thread release;
     {
@@ -272,10 +272,10 @@ void ServerTest::a_short_lock_is_waited_for() {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             other.reset();
         });
-        QCOMPARE(run(QStringLiteral("insert")), QString());
+        VERIFY_DONE(run(QStringLiteral("insert")));
         release.join();
     }
-    QCOMPARE(db.count(QStringLiteral("compte")), 1);
+    QCOMPARE(db.count(store::schema::compte), 1);
 }
 
 QTEST_GUILESS_MAIN(ServerTest)

@@ -48,10 +48,10 @@ private Q_SLOTS:
 
 void WriteLimitsTest::failed_transaction_is_rolled_back_before_the_report() {
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     for (const char* login : {"alice", "bob"})
-        QCOMPARE(db.add_compte(QString::fromLatin1(login), QStringLiteral("v")), QString());
-    QCOMPARE(db.add_acces(QStringLiteral("alice"), QStringLiteral("bob")), QString());
+        VERIFY_DONE(db.add_compte(QString::fromLatin1(login), QStringLiteral("v")));
+    VERIFY_DONE(db.add_acces(QStringLiteral("alice"), QStringLiteral("bob")));
     store::settings().busy_timeout_ms = 50;
 
     // Another program reads for as long as the commit would wait: the commit
@@ -87,8 +87,8 @@ void WriteLimitsTest::failed_transaction_is_rolled_back_before_the_report() {
     QVERIFY(reported);
     QVERIFY(!journal);
     QVERIFY(writable);
-    QCOMPARE(db.count(QStringLiteral("compte")), 2);
-    QCOMPARE(db.count(QStringLiteral("acceder")), 1);
+    QCOMPARE(db.count(store::schema::compte), 2);
+    QCOMPARE(db.count(store::schema::acceder), 1);
 }
 
 QTEST_GUILESS_MAIN(WriteLimitsTest)

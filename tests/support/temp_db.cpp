@@ -54,15 +54,15 @@ template <class Work> void with_db(const QString& path, Work work) {
 
 // One statement on the server's maintenance database (CREATE and DROP DATABASE
 // cannot run on the database they name).
-QString on_server(const QString& statement) {
-    QString error = QStringLiteral("the test server is not reachable");
+tk::result on_server(const QString& statement) {
+    tk::result done = tk::result::failed(QStringLiteral("the test server is not reachable"));
     with_db(pg_server() + QStringLiteral(" dbname=postgres"), [&](QSqlDatabase db) {
         if (!db.isOpen())
             return;
         QSqlQuery q(db);
-        error = q.exec(statement) ? QString() : q.lastError().text();
+        done = q.exec(statement) ? tk::result::done() : tk::result::failed(q.lastError().text());
     });
-    return error;
+    return done;
 }
 
 } // namespace
@@ -70,14 +70,14 @@ QString on_server(const QString& statement) {
 TempDb::TempDb(const QString& name, tables t, const QString& icu_locale)
     : previous_(store::settings()) {
     if (!dir_.isValid()) {
-        error_ = dir_.errorString();
+        made_ = tk::result::failed(dir_.errorString());
         return;
     }
     store::settings().provider = engine();
     if (!on_postgres()) {
         path_ = dir_.filePath(name);
         if (t == tables::made)
-            error_ = store::create_database(path_).error;
+            made_ = store::create_database(path_);
         store::settings().path = path_;
         return;
     }
@@ -90,48 +90,48 @@ TempDb::TempDb(const QString& name, tables t, const QString& icu_locale)
     // spliced into the statement.
     static const QRegularExpression locale_name(QStringLiteral("^[A-Za-z0-9-]*$"));
     if (!locale_name.match(icu_locale).hasMatch()) {
-        error_ = QStringLiteral("not an ICU locale name: ") + icu_locale;
+        made_ = tk::result::failed(QStringLiteral("not an ICU locale name: ") + icu_locale);
         pg_name_.clear();
         return;
     }
-    error_ = on_server(
+    made_ = on_server(
         QStringLiteral("CREATE DATABASE ") + pg_name_ +
         (icu_locale.isEmpty()
              ? QString()
              : QStringLiteral(" TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE '%1' LOCALE 'C'")
                    .arg(icu_locale)));
-    if (error_.isEmpty() && t == tables::made)
-        error_ = store::create_tables().error;
-    else if (!error_.isEmpty())
+    if (!made_.ok)
         pg_name_.clear();
+    else if (t == tables::made)
+        made_ = store::create_tables();
 }
 
 TempDb::~TempDb() {
     store::settings() = previous_;
+    // Nothing to tell a test that is over; the server goes at the end of the run.
     if (!pg_name_.isEmpty())
-        on_server(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pg_name_));
+        static_cast<void>(
+            on_server(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pg_name_)));
 }
 
-QString TempDb::exec(const QString& statement, const QVariantList& values) const {
-    QString error = QStringLiteral("not opened");
+tk::result TempDb::exec(const QString& statement, const QVariantList& values) const {
+    tk::result done = tk::result::failed(QStringLiteral("not opened"));
     with_db(path_, [&](QSqlDatabase db) {
         if (!db.isOpen())
             return;
         QSqlQuery q(db);
         // PostgreSQL prepares no DDL: a statement without values runs as it is.
+        bool ran = false;
         if (values.isEmpty()) {
-            error = q.exec(statement) ? QString() : q.lastError().text();
-            return;
+            ran = q.exec(statement);
+        } else if (q.prepare(statement)) {
+            for (qsizetype k = 0; k < values.size(); ++k)
+                q.bindValue(static_cast<int>(k), values.at(k));
+            ran = q.exec();
         }
-        if (!q.prepare(statement)) {
-            error = q.lastError().text();
-            return;
-        }
-        for (qsizetype k = 0; k < values.size(); ++k)
-            q.bindValue(static_cast<int>(k), values.at(k));
-        error = q.exec() ? QString() : q.lastError().text();
+        done = ran ? tk::result::done() : tk::result::failed(q.lastError().text());
     });
-    return error;
+    return done;
 }
 
 QList<QVariantList> TempDb::rows(const QString& statement, const QVariantList& values) const {
@@ -174,33 +174,66 @@ QByteArray TempDb::snapshot() const {
     return all;
 }
 
-int TempDb::count(const QString& table) const {
-    // The name comes from the test itself, never from input.
-    const QList<QVariantList> r = rows(QStringLiteral("SELECT count(*) FROM ") + table);
+QStringList TempDb::stored_logins() const {
+    namespace schema = store::schema;
+    static constexpr const char* login[] = {schema::col::loggin};
+    QStringList out;
+    for (const QVariantList& r :
+         rows(schema::select(schema::compte, login) + QStringLiteral(" ORDER BY ") +
+              QLatin1String(schema::col::loggin)))
+        out << r.at(0).toString();
+    return out;
+}
+
+int TempDb::count(const store::schema::table& table) const {
+    const QList<QVariantList> r =
+        rows(QStringLiteral("SELECT count(*) FROM ") + store::schema::name_of(table));
     return r.isEmpty() ? -1 : r[0][0].toInt();
 }
 
-QString TempDb::add_compte(const QString& login, const QString& pwd) const {
+tk::result TempDb::add_compte(const QString& login, const QString& pwd) const {
     return exec(store::schema::insert(store::schema::compte), {store::fixed_login(login), pwd});
 }
 
-QString TempDb::add_acces(const QString& login, const QString& psd, bool ftpa,
-                          bool contacta) const {
+tk::result TempDb::add_acces(const QString& login, const QString& psd, bool ftpa,
+                             bool contacta) const {
     return exec(store::schema::insert(store::schema::acceder),
                 {store::fixed_login(login), store::fixed_login(psd), int(ftpa), int(contacta)});
 }
 
-QString TempDb::add_ftp(const QString& login, const QString& log, const QString& adress,
-                        const QString& mdp, int port, const QString& nom) const {
+tk::result TempDb::add_ftp(const QString& login, const QString& log, const QString& adress,
+                           const QString& mdp, int port, const QString& nom) const {
     return exec(store::schema::insert(store::schema::ftp),
                 {store::fixed_login(login), log, adress, mdp, port, nom});
 }
 
-QString TempDb::add_contact(const QString& login, int num, const QString& nom,
-                            const QString& prenom, const QString& adress, const QString& cp,
-                            const QString& ville) const {
+tk::result TempDb::add_contact(const QString& login, int num, const QString& nom,
+                               const QString& prenom, const QString& adress, const QString& cp,
+                               const QString& ville) const {
     return exec(store::schema::insert(store::schema::contact),
                 {store::fixed_login(login), num, nom, prenom, adress, cp, ville});
+}
+
+tk::result TempDb::insert(const store::schema::table& t, const QVariantList& values) const {
+    return exec(store::schema::insert(t), values);
+}
+
+tk::result TempDb::insert(const store::schema::table& t, std::initializer_list<const char*> columns,
+                          const QVariantList& values) const {
+    return exec(store::schema::insert(t, store::schema::names(columns.begin(), columns.size())),
+                values);
+}
+
+tk::result TempDb::set_pwd(const QString& login, const QString& pwd) const {
+    using namespace store::schema;
+    return exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                    .arg(name_of(compte), QLatin1String(col::pwd), QLatin1String(col::loggin)),
+                {pwd, store::fixed_login(login)});
+}
+
+tk::result TempDb::delete_compte(const QString& login) const {
+    return exec(store::schema::remove(store::schema::compte, store::schema::col::loggin),
+                {store::fixed_login(login)});
 }
 
 bool run_store_operation(const QString& operation, const QString& old_password) {

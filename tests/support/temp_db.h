@@ -6,11 +6,22 @@
 // server. The store is pointed at it while the object lives.
 
 #include "store/database.h"
+#include "toolkit/failure.h"
 
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
+
+#include <initializer_list>
+
+// Fails the test with the message of a tk::result (the database's, say) unless
+// it is done. For a test function: like QVERIFY, it returns from the caller.
+#define VERIFY_DONE(outcome)                                                                       \
+    do {                                                                                           \
+        const tk::result verify_done_ = (outcome);                                                 \
+        QVERIFY2(verify_done_.ok, qPrintable(verify_done_.error));                                 \
+    } while (false)
 
 namespace test {
 
@@ -29,7 +40,7 @@ class TempDb {
 public:
     enum class tables { made, none };
     // Creates `name` in a new temporary folder (SQLite), or a new database on
-    // the server (PostgreSQL); error() says what went wrong. With tables::none
+    // the server (PostgreSQL); made() says whether it could. With tables::none
     // the PostgreSQL database is left empty and no SQLite file is made.
     // On PostgreSQL `icu_locale` ("en-US", say) gives the database that ICU
     // collation as its default, as an office server's databases have a
@@ -45,34 +56,48 @@ public:
     const QString& path() const { return path_; }
     // Another path in the same folder (a file that does not exist yet, say).
     QString file(const QString& name) const { return dir_.filePath(name); }
-    const QString& error() const { return error_; }
+    // Done, or why the database could not be made.
+    const tk::result& made() const { return made_; }
 
-    // One statement with bound values on a connection of the test's own; the
-    // database's message, or an empty string.
-    QString exec(const QString& statement, const QVariantList& values = {}) const;
+    // One statement with bound values on a connection of the test's own: done,
+    // or the database's message.
+    tk::result exec(const QString& statement, const QVariantList& values = {}) const;
     // Every row of a query, its values in column order.
     QList<QVariantList> rows(const QString& statement, const QVariantList& values = {}) const;
+    // The logins of compte as stored, in code-point order.
+    QStringList stored_logins() const;
     // The number of rows of a table, or -1 when it cannot be read.
-    int count(const QString& table) const;
+    int count(const store::schema::table& table) const;
     // Everything the database holds, to compare before and after an operation
     // that must change nothing: every row of the four tables and, for SQLite,
     // the file's bytes.
     QByteArray snapshot() const;
 
     // Rows written the way the program finds them: logins in their 50-unit form.
-    // Each returns the database's message, or an empty string.
-    QString add_compte(const QString& login, const QString& pwd) const;
-    QString add_acces(const QString& login, const QString& psd, bool ftpa = false,
-                      bool contacta = false) const;
-    QString add_ftp(const QString& login, const QString& log, const QString& adress,
-                    const QString& mdp, int port, const QString& nom) const;
-    QString add_contact(const QString& login, int num, const QString& nom, const QString& prenom,
-                        const QString& adress, const QString& cp, const QString& ville) const;
+    // Each is done, or says the database's message.
+    tk::result add_compte(const QString& login, const QString& pwd) const;
+    tk::result add_acces(const QString& login, const QString& psd, bool ftpa = false,
+                         bool contacta = false) const;
+    tk::result add_ftp(const QString& login, const QString& log, const QString& adress,
+                       const QString& mdp, int port, const QString& nom) const;
+    tk::result add_contact(const QString& login, int num, const QString& nom, const QString& prenom,
+                           const QString& adress, const QString& cp, const QString& ville) const;
+
+    // A row as another program may have written it: the values as given (no
+    // 50-unit form), in the table's order or in the order of `columns`; the
+    // columns left out are NULL.
+    tk::result insert(const store::schema::table& t, const QVariantList& values) const;
+    tk::result insert(const store::schema::table& t, std::initializer_list<const char*> columns,
+                      const QVariantList& values) const;
+    // Another program's change to an account, found by its login in the 50-unit
+    // form: its verifier replaced, or its row deleted.
+    tk::result set_pwd(const QString& login, const QString& pwd) const;
+    tk::result delete_compte(const QString& login) const;
 
 private:
     QTemporaryDir dir_;
     QString path_;
-    QString error_;
+    tk::result made_;
     QString pg_name_; // the database made on the server
     store::db_settings previous_;
 };

@@ -4,6 +4,8 @@
 #include "toolkit/form.h"
 #include "toolkit/screen.h"
 
+#include <QCoreApplication>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
@@ -76,6 +78,14 @@ bool request_close(QWidget* window) {
     // QWindow::close() goes through the platform window, which delivers the
     // close event the way a window manager's request arrives.
     return window && window->windowHandle() && window->windowHandle()->close();
+}
+
+void check_close_refused(const tk::Form& dialog, const QStringList& stack) {
+    QVERIFY(!request_close(dialog.widget()));
+    QCoreApplication::processEvents();
+    QVERIFY(dialog.loaded() && dialog.widget()->isVisible());
+    QCOMPARE(dialog.widget()->windowModality(), Qt::ApplicationModal);
+    QCOMPARE(stack_names(), stack);
 }
 
 QStringList stack_names() {

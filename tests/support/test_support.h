@@ -97,4 +97,10 @@ QStringList stack_names();
 // a shown window; true when the window took it and closed.
 bool request_close(QWidget* window);
 
+// Sends a modal dialog the window system's close request and checks that the
+// dialog refused it: still loaded, shown and application-modal, and the loaded
+// windows still `stack`. Like QVERIFY it reports a failure to the running test;
+// the caller asks QTest::currentTestFailed() before going on.
+void check_close_refused(const tk::Form& dialog, const QStringList& stack);
+
 } // namespace test

@@ -4,6 +4,7 @@
 #include "store/tables.h"
 #include "temp_db.h"
 #include "test_support.h"
+#include "tool_run.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,34 +20,9 @@
 
 namespace {
 
-const QString tool = QStringLiteral(DOCKEL_DB_TOOL);
-
-struct outcome {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-// The built tool on the engine of the test, its standard input a pipe (so the
-// password is one line).
-outcome run_tool(const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(tool, QStringList{QStringLiteral("--provider"), test::engine()} + args);
-    p.write(input);
-    p.closeWriteChannel();
-    outcome o;
-    if (!p.waitForFinished(30000))
-        return o;
-    o.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    o.out = QString::fromUtf8(p.readAllStandardOutput());
-    o.err = QString::fromUtf8(p.readAllStandardError());
-    return o;
-}
-
-QByteArray bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using tooltest::bytes;
+using tooltest::outcome;
+using tooltest::run_tool;
 
 // One error line naming what is wrong.
 bool one_line(const QString& err) {
@@ -116,7 +92,7 @@ void DockelDbTest::init_fills_an_empty_server_database() {
     if (!test::on_postgres())
         QSKIP("a server's database");
     test::TempDb db(QStringLiteral("bdd.db"), test::TempDb::tables::none);
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     const outcome made = run_tool({QStringLiteral("--db"), db.path(), QStringLiteral("init")});
     QVERIFY2(made.status == 0, qPrintable(made.err));
     const QString tables = QStringLiteral(
@@ -156,11 +132,11 @@ void DockelDbTest::init_fills_an_empty_server_database() {
              qPrintable(again.err));
     QCOMPARE(db.snapshot(), before);
     test::TempDb partial(QStringLiteral("bdd.db"), test::TempDb::tables::none);
-    QCOMPARE(partial.exec(QStringLiteral("CREATE TABLE ftp (x text)")), QString());
+    VERIFY_DONE(partial.exec(QStringLiteral("CREATE TABLE ftp (x text)")));
     const outcome one = run_tool({QStringLiteral("--db"), partial.path(), QStringLiteral("init")});
     QCOMPARE(one.status, 1);
     QVERIFY2(one.err.contains(QStringLiteral("already has the tables ftp")), qPrintable(one.err));
-    QCOMPARE(partial.count(QStringLiteral("compte")), -1); // nothing made beside it
+    QCOMPARE(partial.count(store::schema::compte), -1); // nothing made beside it
 }
 
 void DockelDbTest::init_shares_with_a_group_data() {
@@ -228,7 +204,7 @@ void DockelDbTest::add_account_stores_what_the_program_finds() {
     QFETCH(QString, login);
     QFETCH(QString, password);
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     const outcome o =
         run_tool({QStringLiteral("--db"), db.path(), QStringLiteral("add-account"), login},
                  password.toUtf8() + '\n');
@@ -277,8 +253,8 @@ void DockelDbTest::add_account_refusals() {
     QFETCH(QString, error);
     QFETCH(int, status);
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
-    db.add_compte(QStringLiteral("bob"), QStringLiteral("$argon2id$fake"));
+    VERIFY_DONE(db.made());
+    VERIFY_DONE(db.add_compte(QStringLiteral("bob"), QStringLiteral("$argon2id$fake")));
     const QByteArray before = db.snapshot();
     const outcome o = run_tool(
         QStringList{QStringLiteral("--db"), db.path(), QStringLiteral("add-account")} + args,
@@ -290,13 +266,13 @@ void DockelDbTest::add_account_refusals() {
 
 void DockelDbTest::add_account_on_a_terminal() {
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     // Types each answer when its prompt shows; returns the status and all output.
     const auto typed = [&](const QString& login, const QByteArray& first,
                            const QByteArray& second) {
         int master = -1;
         const QByteArray path = QFile::encodeName(db.path()), name = login.toUtf8(),
-                         program = QFile::encodeName(tool);
+                         program = QFile::encodeName(tooltest::tool());
         const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
         if (pid == 0) {
             const QByteArray engine = test::engine().toLatin1();
@@ -346,7 +322,7 @@ void DockelDbTest::add_account_on_a_terminal() {
 
 void DockelDbTest::rights_sites_and_contacts_reach_the_loads() {
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     const QStringList base{QStringLiteral("--db"), db.path()};
     for (const QStringList& args :
          {test::strings({"add-access", "alice", "bob", "--ftp"}),
@@ -389,7 +365,7 @@ void DockelDbTest::rights_sites_and_contacts_reach_the_loads() {
     QCOMPARE(c.adress, store::fixed(QStringLiteral("1 rue d'Ici"), 255));
     QCOMPARE(c.cp, QStringLiteral("75001 "));
     QCOMPARE(c.ville, store::fixed(QStringLiteral("Paris"), 255));
-    QCOMPARE(db.count(QStringLiteral("acceder")), 3); // "-dash" too, after "--"
+    QCOMPARE(db.count(store::schema::acceder), 3); // "-dash" too, after "--"
 }
 
 void DockelDbTest::bad_input_changes_nothing_data() {
@@ -443,8 +419,8 @@ void DockelDbTest::bad_input_changes_nothing() {
     QFETCH(QStringList, args);
     QFETCH(QString, error);
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
-    db.add_acces(QStringLiteral("alice"), QStringLiteral("bob"));
+    VERIFY_DONE(db.made());
+    VERIFY_DONE(db.add_acces(QStringLiteral("alice"), QStringLiteral("bob")));
     const QByteArray before = db.snapshot();
     const outcome o = run_tool(QStringList{QStringLiteral("--db"), db.path()} + args);
     QCOMPARE(o.status, 2);
@@ -538,17 +514,20 @@ void DockelDbTest::database_failures() {
 
 void DockelDbTest::list_never_shows_a_password() {
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     const QString verifier = store::hash_password(QStringLiteral("s3cret"));
-    db.add_compte(QStringLiteral("alice"), verifier);
-    QCOMPARE(db.add_compte(QStringLiteral(" Public"), QStringLiteral("")), QString());
-    db.add_compte(QStringLiteral("legacy"), QStringLiteral("cleartext"));
-    db.add_acces(QStringLiteral("alice"), QStringLiteral("bob"), true, false);
-    db.add_ftp(QStringLiteral("alice"), QStringLiteral("anon"), QStringLiteral("h\tost"),
-               QStringLiteral("site-pw"), 21, QStringLiteral("Mirror"));
-    db.add_ftp(QStringLiteral("alice"), QStringLiteral("anon"), QString(), QString(), 0, QString());
-    db.add_contact(QStringLiteral("alice"), 3, QStringLiteral("Doe"), QStringLiteral("Jane"),
-                   QString(), QStringLiteral("75001"), QStringLiteral("Paris"));
+    VERIFY_DONE(db.add_compte(QStringLiteral("alice"), verifier));
+    VERIFY_DONE(db.add_compte(QStringLiteral(" Public"), QStringLiteral("")));
+    VERIFY_DONE(db.add_compte(QStringLiteral("legacy"), QStringLiteral("cleartext")));
+    VERIFY_DONE(db.add_acces(QStringLiteral("alice"), QStringLiteral("bob"), true, false));
+    VERIFY_DONE(db.add_ftp(QStringLiteral("alice"), QStringLiteral("anon"),
+                           QStringLiteral("h\tost"), QStringLiteral("site-pw"), 21,
+                           QStringLiteral("Mirror")));
+    VERIFY_DONE(db.add_ftp(QStringLiteral("alice"), QStringLiteral("anon"), QString(), QString(), 0,
+                           QString()));
+    VERIFY_DONE(db.add_contact(QStringLiteral("alice"), 3, QStringLiteral("Doe"),
+                               QStringLiteral("Jane"), QString(), QStringLiteral("75001"),
+                               QStringLiteral("Paris")));
     const auto listed = [&](const char* table) {
         const outcome o = run_tool(
             {QStringLiteral("--db"), db.path(), QStringLiteral("list"), QLatin1String(table)});
@@ -568,7 +547,7 @@ void DockelDbTest::list_never_shows_a_password() {
 
 void DockelDbTest::list_and_help_say_what_columns_hold() {
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     const outcome help = run_tool({QStringLiteral("--help")});
     QCOMPARE(help.status, 0);
     for (const char* table : {"compte", "acceder", "ftp", "contact"}) {

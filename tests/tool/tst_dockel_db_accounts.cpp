@@ -1,6 +1,7 @@
 #include "store/fixed_text.h"
 #include "temp_db.h"
 #include "test_support.h"
+#include "tool_run.h"
 
 #include <QFile>
 #include <QProcess>
@@ -10,40 +11,10 @@
 
 namespace {
 
-const QString tool = QStringLiteral(DOCKEL_DB_TOOL);
-
-// Started, not waited for: several run at once. On the engine of the test.
-std::unique_ptr<QProcess> start_tool(const QStringList& args, const QByteArray& input = {}) {
-    auto p = std::make_unique<QProcess>();
-    p->start(tool, QStringList{QStringLiteral("--provider"), test::engine()} + args);
-    p->write(input);
-    p->closeWriteChannel();
-    return p;
-}
-
-struct outcome {
-    int status = -1;
-    QString err;
-};
-
-outcome finish(QProcess& p) {
-    outcome o;
-    if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit)
-        o.status = p.exitCode();
-    o.err = QString::fromUtf8(p.readAllStandardError());
-    return o;
-}
-
-outcome run_tool(const QStringList& args) {
-    return finish(*start_tool(args));
-}
-
-QStringList stored_logins(const test::TempDb& db) {
-    QStringList out;
-    for (const QVariantList& r : db.rows(QStringLiteral("SELECT loggin FROM compte ORDER BY 1")))
-        out << r.at(0).toString();
-    return out;
-}
+using tooltest::finish;
+using tooltest::outcome;
+using tooltest::run_tool;
+using tooltest::start_tool;
 
 bool has_unique_index(const test::TempDb& db) {
     if (test::on_postgres())
@@ -72,7 +43,7 @@ private Q_SLOTS:
 
 void DockelDbAccountsTest::simultaneous_add_account_stores_one() {
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     QVERIFY(has_unique_index(db));
     // Each one hashes its password before it writes, so most of them pass the
     // check for a login already used before any of them has stored it.
@@ -94,7 +65,7 @@ void DockelDbAccountsTest::simultaneous_add_account_stores_one() {
                  qPrintable(o.err));
     }
     QCOMPARE(stored, 1);
-    QCOMPARE(stored_logins(db), QStringList{store::fixed_login(QStringLiteral("racer"))});
+    QCOMPARE(db.stored_logins(), QStringList{store::fixed_login(QStringLiteral("racer"))});
 }
 
 void DockelDbAccountsTest::upgrade_data() {
@@ -114,11 +85,11 @@ void DockelDbAccountsTest::upgrade() {
     QFETCH(int, status);
     QFETCH(QStringList, named);
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
-    QCOMPARE(db.exec(QStringLiteral("DROP INDEX compte_loggin")), QString());
+    VERIFY_DONE(db.made());
+    VERIFY_DONE(db.exec(QStringLiteral("DROP INDEX compte_loggin")));
     QVERIFY(!has_unique_index(db));
     for (const QString& l : logins)
-        QCOMPARE(db.add_compte(l, QStringLiteral("v")), QString());
+        VERIFY_DONE(db.add_compte(l, QStringLiteral("v")));
     const QByteArray before = db.snapshot();
 
     // A database made before the index is still one the tool works on.
@@ -139,18 +110,16 @@ void DockelDbAccountsTest::upgrade() {
     }
     // Once in place, the index refuses a second row, and a second upgrade is fine.
     if (!logins.isEmpty())
-        QVERIFY(!db.exec(QStringLiteral("INSERT INTO compte VALUES (?, 'w')"),
-                         {store::fixed_login(logins.first())})
-                     .isEmpty());
+        QVERIFY(!db.add_compte(logins.first(), QStringLiteral("w")).ok);
     QCOMPARE(run_tool({QStringLiteral("--db"), db.path(), QStringLiteral("upgrade")}).status, 0);
-    QCOMPARE(stored_logins(db).size(), logins.size());
+    QCOMPARE(db.stored_logins().size(), logins.size());
 }
 
 // The loads read acceder, ftp and contact by login: a database made before
 // their indexes gets them, and keeps its rows.
 void DockelDbAccountsTest::upgrade_adds_the_load_indexes() {
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     const QString indexes =
         test::on_postgres()
             ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE indexname IN "
@@ -159,14 +128,14 @@ void DockelDbAccountsTest::upgrade_adds_the_load_indexes() {
                              "('acceder_loggin', 'ftp_loggin', 'contact_loggin') ORDER BY name");
     QCOMPARE(db.rows(indexes).size(), 3); // a new database has them
     for (const char* name : {"acceder_loggin", "ftp_loggin", "contact_loggin"})
-        QCOMPARE(db.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name))), QString());
-    QCOMPARE(db.add_acces(QStringLiteral("alice"), QStringLiteral("bob")), QString());
+        VERIFY_DONE(db.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name))));
+    VERIFY_DONE(db.add_acces(QStringLiteral("alice"), QStringLiteral("bob")));
     QCOMPARE(db.rows(indexes).size(), 0);
     QCOMPARE(run_tool({QStringLiteral("--db"), db.path(), QStringLiteral("upgrade")}).status, 0);
     QCOMPARE(db.rows(indexes), (QList<QVariantList>{{QStringLiteral("acceder_loggin")},
                                                     {QStringLiteral("contact_loggin")},
                                                     {QStringLiteral("ftp_loggin")}}));
-    QCOMPARE(db.count(QStringLiteral("acceder")), 1);
+    QCOMPARE(db.count(store::schema::acceder), 1);
 }
 
 QTEST_GUILESS_MAIN(DockelDbAccountsTest)

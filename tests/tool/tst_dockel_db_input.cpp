@@ -3,6 +3,7 @@
 #include "store/tables.h"
 #include "temp_db.h"
 #include "test_support.h"
+#include "tool_run.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,46 +14,26 @@
 
 namespace {
 
-const QString tool = QStringLiteral(DOCKEL_DB_TOOL);
-
-struct outcome {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using tooltest::bytes;
+using tooltest::outcome;
 
 // The tool run by the shell, so that its arguments can hold any bytes: each
 // "%b" of `script` is the tool's path and `$DB` the database. The arguments are
 // written as printf escapes ('\033', '\377'), the standard input given as bytes.
 outcome run_script(const QString& script, const QString& db, const QByteArray& input = {},
                    const QStringList& prefix = {}) {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TOOL"), tool);
+    env.insert(QStringLiteral("TOOL"), tooltest::tool());
     env.insert(QStringLiteral("DB"), db);
-    p.setProcessEnvironment(env);
     QString command = script;
     command.replace(QStringLiteral("%b"), prefix.join(u' ') + QStringLiteral(" \"$TOOL\""));
-    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
-    p.write(input);
-    p.closeWriteChannel();
-    outcome o;
-    if (!p.waitForFinished(30000))
-        return o;
-    o.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    o.out = p.readAllStandardOutput();
-    o.err = p.readAllStandardError();
-    return o;
+    return tooltest::finish(
+        *tooltest::start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}, input, env));
 }
 
 outcome run_script(const char* script, const QString& db, const QByteArray& input = {},
                    const QStringList& prefix = {}) {
     return run_script(QString::fromLatin1(script), db, input, prefix);
-}
-
-QByteArray bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Nothing that reaches the terminal is a control character but the line ends
@@ -133,26 +114,27 @@ void DockelDbInputTest::refused_input() {
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, error);
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     const QByteArray before = bytes(db.path());
     const outcome o = run_script(script, db.path(), input);
     QCOMPARE(o.status, 2);
-    QVERIFY2(o.err.contains(error), o.err.constData());
-    QVERIFY2(o.err.endsWith('\n') && o.err.count('\n') == 1 && plain(o.err), o.err.constData());
-    QCOMPARE(o.out, QByteArray());
+    QVERIFY2(o.err_bytes.contains(error), o.err_bytes.constData());
+    QVERIFY2(o.err_bytes.endsWith('\n') && o.err_bytes.count('\n') == 1 && plain(o.err_bytes),
+             o.err_bytes.constData());
+    QCOMPARE(o.out_bytes, QByteArray());
     QCOMPARE(bytes(db.path()), before);
     if (input.size() > 2)
-        QVERIFY(!o.err.contains(input.chopped(1)));
+        QVERIFY(!o.err_bytes.contains(input.chopped(1)));
 }
 
 // Valid UTF-8 beyond ASCII, a leading U+FEFF included, is stored exactly.
 void DockelDbInputTest::accepted_text_is_stored_as_given() {
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     const outcome o = run_script("%b --db \"$DB\" add-account \"$(printf "
                                  "'\\357\\273\\277z\\303\\266\\360\\237\\230\\200')\"",
                                  db.path(), "p\xc3\xa4ss\xf0\x9f\x98\x80\n");
-    QVERIFY2(o.status == 0, o.err.constData());
+    QVERIFY2(o.status == 0, o.err_bytes.constData());
     // fromUtf8 would drop the mark itself.
     const QString login = QStringLiteral("\ufeffz\u00f6\U0001f600");
     QCOMPARE(db.rows(QStringLiteral("SELECT loggin FROM compte")).value(0).value(0).toString(),
@@ -165,48 +147,49 @@ void DockelDbInputTest::accepted_text_is_stored_as_given() {
 
 void DockelDbInputTest::site_password_is_asked_for() {
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     const outcome with = run_script("%b --db \"$DB\" add-site alice --ask-mdp --nom Mirror",
                                     db.path(), "site-s3cret\n");
-    QVERIFY2(with.status == 0, with.err.constData());
-    QVERIFY(!with.out.contains("site-s3cret") && !with.err.contains("site-s3cret"));
+    QVERIFY2(with.status == 0, with.err_bytes.constData());
+    QVERIFY(!with.out_bytes.contains("site-s3cret") && !with.err_bytes.contains("site-s3cret"));
     const outcome without = run_script("%b --db \"$DB\" add-site alice --nom Bare", db.path());
-    QVERIFY2(without.status == 0, without.err.constData());
+    QVERIFY2(without.status == 0, without.err_bytes.constData());
     QCOMPARE(db.rows(QStringLiteral("SELECT nom, mdp FROM ftp")),
              (QList<QVariantList>{{QStringLiteral("Mirror"), QStringLiteral("site-s3cret")},
                                   {QStringLiteral("Bare"), QString()}}));
     const outcome empty = run_script("%b --db \"$DB\" add-site alice --ask-mdp", db.path(), "\n");
     QCOMPARE(empty.status, 2);
-    QVERIFY2(empty.err.contains("the site password is empty"), empty.err.constData());
+    QVERIFY2(empty.err_bytes.contains("the site password is empty"), empty.err_bytes.constData());
     const outcome help = run_script("%b --help", db.path());
-    QVERIFY(help.out.contains("--ask-mdp") && !help.out.contains("--mdp TEXT"));
+    QVERIFY(help.out_bytes.contains("--ask-mdp") && !help.out_bytes.contains("--mdp TEXT"));
 }
 
 // Rows another program wrote with ESC, BEL, NUL, C1 and a direction override:
 // every row is listed, each on one line, its control characters escaped.
 void DockelDbInputTest::list_escapes_what_another_program_stored() {
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     const QString nul = QStringLiteral("nul") + QChar(0) + QStringLiteral("after");
     for (const QString& login : {QStringLiteral("esc\x1b]0;owned\x07"), nul,
                                  QStringLiteral("c1") + QChar(0x9b) + QStringLiteral("2J"),
                                  QString::fromUtf8("evil\xe2\x80\xaetxt"),
                                  QStringLiteral("back\\slash"), QStringLiteral("zed")})
-        QCOMPARE(db.add_compte(login, QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$x")), QString());
-    QCOMPARE(db.add_acces(QStringLiteral("alice"), nul), QString());
+        VERIFY_DONE(db.add_compte(login, QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$x")));
+    VERIFY_DONE(db.add_acces(QStringLiteral("alice"), nul));
     const outcome compte = run_script("%b --db \"$DB\" list compte", db.path());
     QCOMPARE(compte.status, 0);
-    QCOMPARE(compte.out, QByteArray("loggin\tpwd\n"
-                                    "esc\\x1b]0;owned\\x07\t(not a verifier)\n"
-                                    "nul\\0after\t(not a verifier)\n"
-                                    "c1\\u009b2J\t(not a verifier)\n"
-                                    "evil\\u202etxt\t(not a verifier)\n"
-                                    "back\\\\slash\t(not a verifier)\n"
-                                    "zed\t(not a verifier)\n"));
-    QVERIFY(plain(compte.err));
+    QCOMPARE(compte.out_bytes, QByteArray("loggin\tpwd\n"
+                                          "esc\\x1b]0;owned\\x07\t(not a verifier)\n"
+                                          "nul\\0after\t(not a verifier)\n"
+                                          "c1\\u009b2J\t(not a verifier)\n"
+                                          "evil\\u202etxt\t(not a verifier)\n"
+                                          "back\\\\slash\t(not a verifier)\n"
+                                          "zed\t(not a verifier)\n"));
+    QVERIFY(plain(compte.err_bytes));
     const outcome acceder = run_script("%b --db \"$DB\" list acceder", db.path());
     QCOMPARE(acceder.status, 0);
-    QCOMPARE(acceder.out, QByteArray("loggin\tpsd\tftpa\tcontacta\nalice\tnul\\0after\t0\t0\n"));
+    QCOMPARE(acceder.out_bytes,
+             QByteArray("loggin\tpsd\tftpa\tcontacta\nalice\tnul\\0after\t0\t0\n"));
 }
 
 void DockelDbInputTest::file_size_limit_data() {
@@ -225,13 +208,13 @@ void DockelDbInputTest::file_size_limit() {
     QFETCH(QString, script);
     QFETCH(QByteArray, input);
     test::TempDb db;
-    QCOMPARE(db.error(), QString());
+    VERIFY_DONE(db.made());
     const QByteArray before = bytes(db.path());
     const outcome o =
         run_script(script, db.path(), input, {QStringLiteral("prlimit --fsize=1024")});
     QCOMPARE(o.status, 1);
-    QVERIFY2(o.err.contains(QFile::encodeName(db.path())) && o.err.count('\n') == 1,
-             o.err.constData());
+    QVERIFY2(o.err_bytes.contains(QFile::encodeName(db.path())) && o.err_bytes.count('\n') == 1,
+             o.err_bytes.constData());
     QCOMPARE(bytes(db.path()), before);
     QVERIFY(!QFileInfo::exists(db.path() + QStringLiteral("-journal")));
 }
@@ -244,11 +227,11 @@ void DockelDbInputTest::init_never_leaves_or_replaces_a_file() {
     const outcome limited =
         run_script("%b --db \"$DB\" init", path, {}, {QStringLiteral("prlimit --fsize=1024")});
     QCOMPARE(limited.status, 1);
-    QVERIFY2(limited.err.count('\n') == 1, limited.err.constData());
+    QVERIFY2(limited.err_bytes.count('\n') == 1, limited.err_bytes.constData());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
     const outcome made = run_script("%b --db \"$DB\" init", path);
-    QVERIFY2(made.status == 0, made.err.constData());
+    QVERIFY2(made.status == 0, made.err_bytes.constData());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("bdd.db")});
     test::TempDb check; // the made file opens with its four tables
@@ -259,8 +242,9 @@ void DockelDbInputTest::init_never_leaves_or_replaces_a_file() {
     // A path holding ESC is a name like any other, but reaches the terminal escaped.
     const outcome odd =
         run_script("%b --db \"$DB/$(printf 'e\\033]0;x\\007.db')\" init", dir.path());
-    QVERIFY2(odd.status == 0, odd.err.constData());
-    QVERIFY2(plain(odd.out) && odd.out.contains("e\\x1b]0;x\\x07.db"), odd.out.constData());
+    QVERIFY2(odd.status == 0, odd.err_bytes.constData());
+    QVERIFY2(plain(odd.out_bytes) && odd.out_bytes.contains("e\\x1b]0;x\\x07.db"),
+             odd.out_bytes.constData());
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("e\x1b]0;x\x07.db"))));
 
     // A link under the name, even one leading nowhere, is never followed or replaced.
@@ -268,7 +252,7 @@ void DockelDbInputTest::init_never_leaves_or_replaces_a_file() {
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere.db")), link));
     const outcome over_link = run_script("%b --db \"$DB\" init", link);
     QCOMPARE(over_link.status, 1);
-    QVERIFY2(over_link.err.contains("exists"), over_link.err.constData());
+    QVERIFY2(over_link.err_bytes.contains("exists"), over_link.err_bytes.constData());
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("nowhere.db"))));
 }
 

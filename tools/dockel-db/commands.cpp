@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <cstdio>
+#include <optional>
 
 namespace dockel_db {
 namespace {
@@ -26,34 +27,35 @@ QStringList names(std::initializer_list<const char*> list) {
     return out;
 }
 
-// A text value that must fit its field: refused, never cut. Nothing stored may
-// hold a control character: it would reach a terminal or cut a listing short.
-QString checked(const QString& value, const QString& what, int width, bool may_be_empty = true) {
+// A text value must fit its field: refused, never cut. Nothing stored may hold
+// a control character: it would reach a terminal or cut a listing short. Why
+// the value is refused, if it is; the message never quotes it.
+std::optional<QString> refusal(const QString& value, const QString& what, int width,
+                               bool may_be_empty) {
     if (!may_be_empty && value.isEmpty())
-        throw bad_input{QStringLiteral("%1 is empty").arg(what)};
+        return QStringLiteral("%1 is empty").arg(what);
     if (value.size() > width)
-        throw bad_input{QStringLiteral("%1 is longer than %2 characters").arg(what).arg(width)};
+        return QStringLiteral("%1 is longer than %2 characters").arg(what).arg(width);
     if (tk::holds_control_characters(value))
-        throw bad_input{QStringLiteral("%1 holds a control character").arg(what)};
+        return QStringLiteral("%1 holds a control character").arg(what);
+    return std::nullopt;
+}
+
+QString checked(const QString& value, const QString& what, int width, bool may_be_empty = true) {
+    if (const std::optional<QString> why = refusal(value, what, width, may_be_empty))
+        throw bad_input{*why};
     return value;
 }
 
 // A password read from the terminal or standard input, checked like any other
-// value but never quoted; the caller wipes it once used.
+// value; the caller wipes it once used.
 QString password(const char* prompt, const QString& what, int width) {
     secret s = read_secret(prompt);
     if (!s.ok)
         throw bad_input{s.error};
-    QString why;
-    if (s.text.isEmpty())
-        why = QStringLiteral("%1 is empty").arg(what);
-    else if (s.text.size() > width)
-        why = QStringLiteral("%1 is longer than %2 characters").arg(what).arg(width);
-    else if (tk::holds_control_characters(s.text))
-        why = QStringLiteral("%1 holds a control character").arg(what);
-    if (!why.isEmpty()) {
+    if (const std::optional<QString> why = refusal(s.text, what, width, false)) {
         wipe(s.text);
-        throw bad_input{why};
+        throw bad_input{*why};
     }
     return s.text;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,7 +42,7 @@ tk::result share_with_group(const QString& path, gid_t gid) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return tk::result::failed(system_error(errno));
-    QString error;
+    std::optional<QString> error;
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         error = system_error(errno);
@@ -50,7 +51,7 @@ tk::result share_with_group(const QString& path, gid_t gid) {
     else if (::fchown(fd, static_cast<uid_t>(-1), gid) != 0 || ::fchmod(fd, 0660) != 0)
         error = system_error(errno);
     ::close(fd);
-    return error.isNull() ? tk::result::done() : tk::result::failed(error);
+    return error ? tk::result::failed(*error) : tk::result::done();
 }
 
 void warn_about_folder(const QString& path, const QString& group, gid_t gid) {
