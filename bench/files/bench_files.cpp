@@ -166,8 +166,12 @@ int main(int argc, char** argv) {
         window.show();
         QStringList entries_copy = ftp.entries;
         const QStringList& entries = entries_copy;
+        // A fill takes a few milliseconds at every size, most of it painting
+        // the rows in view: many runs, so that the medians hold from one run
+        // of the benchmark to the next.
+        const int fill_runs = n <= 1000 ? 401 : n <= 10000 ? 201 : n <= 100000 ? 61 : 15;
         const auto [fo, fb] = bench::interleaved(
-            bench::runs_for(n),
+            fill_runs,
             [&] {
                 ftp.fill_file_list();
                 bench::settle(lst, int(lst->count())); // the list lays itself out

@@ -19,6 +19,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/events.h"
 #include "toolkit/form.h"
+#include "toolkit/text_list.h"
 #include "toolkit/text_order.h"
 
 #include <QApplication>
@@ -62,7 +63,7 @@ QStringList shuffled_logins(long n) {
 // The best way to show sorted texts: a plain list of texts sorted once, in a
 // QListView over a string model, laid out on screen.
 struct model_list {
-    explicit model_list(const QListWidget* like) {
+    explicit model_list(const QListView* like) {
         window.resize(like->window()->size());
         view = new QListView(&window);
         view->setGeometry(like->geometry());
@@ -249,22 +250,19 @@ bool log_benchmark() {
         // the model view of the same texts, then the whole opening.
         book::Configcompte& dialog = book::configcompte();
         dialog.load();
-        auto* lst = dialog.control<QListWidget>(QStringLiteral("lst_cmpt"));
+        auto* lst = dialog.control<tk::TextList>(QStringLiteral("lst_cmpt"));
         model_list best(lst);
         const auto [lo, lb] = bench::interleaved(
             bench::runs_for(n),
             [&] {
-                lst->clear();
-                tk::add_row(lst, QStringLiteral("lst_cmpt"));
-                QStringList logins;
-                logins.reserve(store::nb_compte());
-                for (const store::compte_rec& r : store::tab_compte.rows())
-                    logins.append(r.loggin);
-                tk::add_rows(lst, logins);
+                // The list as a new opening builds it: its design row only.
+                tk::set_rows(lst, {QStringLiteral("lst_cmpt")});
+                dialog.list_accounts();
                 bench::settle(lst, int(lst->count()));
             },
             [&] {
                 QStringList texts{QStringLiteral("lst_cmpt")};
+                texts.reserve(1 + store::nb_compte());
                 for (const store::compte_rec& r : store::tab_compte.rows())
                     texts.append(r.loggin);
                 best.fill(texts);

@@ -5,6 +5,7 @@
 #include "store/loads.h"
 #include "store/tables.h"
 #include "toolkit/controls.h"
+#include "toolkit/text_list.h"
 
 namespace book {
 namespace {
@@ -26,8 +27,9 @@ Configcompte& configcompte() {
 void Configcompte::build(QWidget* window) {
     QWidget* f1 = tk::frame(window, QStringLiteral("Frame1"), QStringLiteral("Access Right"),
                             {120, 120, 2175, 5655});
+    // Its rows may be a million logins: a list over the texts, not a row object each.
     auto* lst_cmpt =
-        tk::list(f1, QStringLiteral("lst_cmpt"), {120, 240, 1935, 3765}, {.sorted = true});
+        tk::text_list(f1, QStringLiteral("lst_cmpt"), {120, 240, 1935, 3765}, {.sorted = true});
     tk::add_row(lst_cmpt, QStringLiteral("lst_cmpt"));
 
     QWidget* f2 =
@@ -63,16 +65,19 @@ void Configcompte::build(QWidget* window) {
 
 void Configcompte::on_load() {
     store::load_comptes();
-    auto* lst_cmpt = control<QListWidget>(QStringLiteral("lst_cmpt"));
-    // Each login as its 50-character field reads; the list sorts them among
-    // the design row, all in one sort.
-    const int n = store::nb_compte();
-    QStringList logins;
-    logins.reserve(n);
-    for (int r = 0; r < n; ++r)
-        logins.append(store::tab_compte.row(r).loggin);
-    tk::add_rows(lst_cmpt, logins);
+    list_accounts();
     shell::slide_in_dialog();
+}
+
+void Configcompte::list_accounts() {
+    auto* lst_cmpt = control<tk::TextList>(QStringLiteral("lst_cmpt"));
+    // Each login as its 50-character field reads, sorted among the rows the
+    // list already holds (its design row), all in one sort of plain texts.
+    QStringList rows = tk::list_rows(lst_cmpt);
+    rows.reserve(rows.size() + store::nb_compte());
+    for (const store::compte_rec& r : store::tab_compte.rows())
+        rows.append(r.loggin);
+    tk::set_rows(lst_cmpt, std::move(rows));
 }
 
 void Configcompte::Command1_Click() {

@@ -13,6 +13,9 @@ class Configcompte : public tk::Form {
 public:
     Configcompte();
 
+    // Lists every login of tab_compte in lst_cmpt among the rows it holds.
+    void list_accounts();
+
 protected:
     void build(QWidget* window) override;
     // Reloads the account directory, lists every login, slides up beside the

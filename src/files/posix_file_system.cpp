@@ -186,15 +186,18 @@ namespace {
 
 // One listing pass over a folder: its "." and "..", subfolders and ordinary
 // files, each kind told by the listing's own type and, only for a link or an
-// unknown type, by a stat relative to the open folder; nothing when the folder
-// cannot be read. Names come sorted as the file system's order: without regard
-// to case, then by character code, so folders read in a stable, human order.
+// unknown type, by a stat relative to the open folder; nothing when the path
+// names no folder of a drive (no host path) or the folder cannot be read.
+// Names come sorted as the file system's order: without regard to case, then
+// by character code, so folders read in a stable, human order.
 struct folder_pass {
     QStringList dots, folders, files;
 };
 
-std::optional<folder_pass> read_folder(const QByteArray& host) {
-    DIR* dir = ::opendir(host.constData());
+std::optional<folder_pass> read_folder(const std::optional<QByteArray>& host) {
+    if (!host)
+        return std::nullopt;
+    DIR* dir = ::opendir(host->constData());
     if (!dir)
         return std::nullopt;
     const int fd = ::dirfd(dir);
@@ -241,10 +244,7 @@ std::optional<folder_pass> read_folder(const QByteArray& host) {
 } // namespace
 
 QStringList PosixFileSystem::list(const QString& folder, listing kind) {
-    const std::optional<QByteArray> host = translate(folder);
-    if (!host)
-        return {};
-    std::optional<folder_pass> pass = read_folder(*host);
+    std::optional<folder_pass> pass = read_folder(translate(folder));
     if (!pass)
         return {};
     if (kind == listing::files_only)
@@ -259,10 +259,7 @@ QStringList PosixFileSystem::list(const QString& folder, listing kind) {
 folder_names PosixFileSystem::scan(const QString& folder) {
     // The one listing pass already tells folders from files: the attribute
     // query of each name would only stat what the listing gave.
-    const std::optional<QByteArray> host = translate(folder);
-    if (!host)
-        return {};
-    std::optional<folder_pass> pass = read_folder(*host);
+    std::optional<folder_pass> pass = read_folder(translate(folder));
     if (!pass)
         return {};
     return {std::move(pass->folders), std::move(pass->files)};

@@ -197,8 +197,13 @@ QMimeData* ListBox::mimeData(const QList<QListWidgetItem*>& items) const {
 
 ListBox* list(QWidget* parent, const QString& name, twips_rect r, list_options o) {
     auto* l = made(new ListBox(parent), name, r);
-    l->setItemDelegate(new VisibleRows(l));
     l->setSortingEnabled(o.sorted);
+    set_list_look(l, o);
+    return l;
+}
+
+void set_list_look(QListView* l, list_options o) {
+    l->setItemDelegate(new VisibleRows(l));
     l->setSelectionMode(o.extended_selection ? QAbstractItemView::ExtendedSelection
                                              : QAbstractItemView::SingleSelection);
     l->setUniformItemSizes(true);
@@ -217,13 +222,17 @@ ListBox* list(QWidget* parent, const QString& name, twips_rect r, list_options o
         l->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         l->setLayoutMode(QListView::Batched);
+        // Laid out a thousand rows a turn of the event loop rather than Qt's
+        // hundred: each turn costs more than placing the rows of a batch, and
+        // a thousand take well under a millisecond, so input still comes
+        // through while a long folder is placed.
+        l->setBatchSize(1000);
     }
     if (o.drag_out) {
         l->setDragEnabled(true);
         l->setDragDropMode(QAbstractItemView::DragOnly);
     }
     l->setAcceptDrops(false);
-    return l;
 }
 
 namespace {

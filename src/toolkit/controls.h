@@ -86,6 +86,9 @@ struct list_options {
     bool drag_out = false;           // a row's text can be dragged out; nothing can be dropped
 };
 ListBox* list(QWidget* parent, const QString& name, twips_rect r, list_options options = {});
+// How every list box looks and is used, whatever holds its rows: rows drawn
+// visibly, the selection, the scroll bars and spacing, dragging out.
+void set_list_look(QListView* l, list_options options);
 
 // Adds rows to a list. A sorted list keeps them in the order a person reads
 // (tk::text_less): without regard to case first ("anna" before "Bob"), then by

@@ -53,7 +53,13 @@ void sort_texts(QStringList& texts) {
     const qsizetype n = texts.size();
     if (n < 2)
         return;
+    // Room for every folded form at once: grown as it fills, the buffer
+    // would be copied and its new pages touched again at every doubling.
+    qsizetype units = 0;
+    for (const QString& t : texts)
+        units += t.size();
     std::vector<char16_t> folded;
+    folded.reserve(static_cast<size_t>(units));
     std::vector<keyed> keys(static_cast<size_t>(n));
     for (qsizetype k = 0; k < n; ++k) {
         const size_t start = folded.size();

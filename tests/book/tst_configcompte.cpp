@@ -7,6 +7,7 @@
 #include "store/tables.h"
 #include "test_support.h"
 #include "toolkit/screen.h"
+#include "toolkit/text_list.h"
 #include "window_state.h"
 
 #include <QTemporaryDir>
@@ -43,7 +44,7 @@ class ConfigcompteTest : public QObject {
     StandIn logguer_{QStringLiteral("logguer"), 2775, 7695, shell::slide_in_panel};
     book::Configcompte& dialog_ = book::configcompte();
 
-    QListWidget* lst_cmpt() { return dialog_.control<QListWidget>(QStringLiteral("lst_cmpt")); }
+    tk::TextList* lst_cmpt() { return dialog_.control<tk::TextList>(QStringLiteral("lst_cmpt")); }
     void click(const QString& name) {
         auto* w = dialog_.control<QWidget>(name);
         QVERIFY2(w, qPrintable(name));
@@ -94,7 +95,7 @@ void ConfigcompteTest::layout() {
     };
     for (const design& d : {
              design{"Frame1", "QGroupBox", "configcompte", "Access Right", 120, 120, 2175, 5655},
-             design{"lst_cmpt", "QListWidget", "Frame1", "", 120, 240, 1935, 3765},
+             design{"lst_cmpt", "QListView", "Frame1", "", 120, 240, 1935, 3765},
              design{"Frame2", "QGroupBox", "Frame1", "FTP", 120, 4200, 1935, 615},
              design{"Check1", "QCheckBox", "Frame2", "Public", 120, 240, 735, 255},
              design{"Check2", "QCheckBox", "Frame2", "Private", 960, 240, 855, 255},
@@ -134,7 +135,7 @@ void ConfigcompteTest::layout() {
         }
     }
 
-    QVERIFY(lst_cmpt()->isSortingEnabled());
+    QVERIFY(lst_cmpt()->sorted());
     QCOMPARE(lst_cmpt()->selectionMode(), QAbstractItemView::SingleSelection);
     for (const char* name : {"List2", "List3", "List4", "List5"}) {
         auto* l = dialog_.control<QListWidget>(QLatin1String(name));
@@ -173,7 +174,7 @@ void ConfigcompteTest::lists_every_account() {
 
     QCOMPARE(tk::list_rows(lst_cmpt()), rows);
     QCOMPARE(store::nb_compte(), accounts.size());
-    QVERIFY(lst_cmpt()->selectedItems().isEmpty());
+    QVERIFY(lst_cmpt()->selectionModel()->selectedIndexes().isEmpty());
     QCOMPARE(test::stack_names(), (QStringList{QStringLiteral("base"), QStringLiteral("logguer"),
                                                QStringLiteral("configcompte")}));
 }
@@ -247,11 +248,11 @@ void ConfigcompteTest::controls_without_behaviour_change_nothing() {
     test::StepRecorder rec;
     if (control == QStringLiteral("lst_cmpt")) {
         // Click on a row, not on the empty space below the rows.
-        QListWidget* l = lst_cmpt();
+        tk::TextList* l = lst_cmpt();
         QTest::mouseClick(l->viewport(), Qt::LeftButton, {},
-                          l->visualItemRect(l->item(1)).center());
-        QCOMPARE(l->currentRow(), 1);
-        QVERIFY(l->item(1)->isSelected());
+                          l->visualRect(l->model()->index(1, 0)).center());
+        QCOMPARE(l->current_row(), 1);
+        QVERIFY(l->row_selected(1));
     } else {
         click(control);
         if (auto* box = dialog_.control<QCheckBox>(control))

@@ -5,6 +5,7 @@
 // around a click show whether the click changed anything.
 
 #include "toolkit/controls.h"
+#include "toolkit/text_list.h"
 
 #include <QAbstractButton>
 #include <QStringList>
@@ -31,6 +32,13 @@ inline QString control_state(const QWidget* w) {
         QStringList selected;
         for (const QListWidgetItem* it : list->selectedItems())
             selected << it->text();
+        s += QStringLiteral(" selected ") + selected.join(u'|');
+    } else if (auto* text = qobject_cast<const tk::TextList*>(w)) {
+        s += QStringLiteral(" rows ") + tk::list_rows(text).join(u'|');
+        QStringList selected;
+        for (int k = 0; k < text->count(); ++k)
+            if (text->row_selected(k))
+                selected << text->row(k);
         s += QStringLiteral(" selected ") + selected.join(u'|');
     }
     return s;

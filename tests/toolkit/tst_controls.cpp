@@ -1,5 +1,6 @@
 #include "test_support.h"
 #include "toolkit/controls.h"
+#include "toolkit/text_list.h"
 #include "toolkit/text_order.h"
 
 #include <QClipboard>
@@ -21,6 +22,8 @@ private Q_SLOTS:
     void sort_texts_is_the_rows_order();
     void refilled_list_data();
     void refilled_list();
+    void text_list_is_a_list_box_data();
+    void text_list_is_a_list_box();
     void boxes_drop_control_characters_data();
     void boxes_drop_control_characters();
     void outside_text_is_drawn_visibly_data();
@@ -221,6 +224,16 @@ void ControlsTest::sort_texts_is_the_rows_order() {
     for (const QString& t : texts)
         tk::add_row(l, t);
     QCOMPARE(tk::list_rows(l), once);
+    // A TextList puts them in the same order, one by one or all at once.
+    auto* one_by_one =
+        tk::text_list(&window, QStringLiteral("Text"), {0, 0, 900, 900}, {.sorted = true});
+    for (const QString& t : texts)
+        tk::add_row(one_by_one, t);
+    QCOMPARE(tk::list_rows(one_by_one), once);
+    auto* at_once =
+        tk::text_list(&window, QStringLiteral("Texts"), {0, 0, 900, 900}, {.sorted = true});
+    tk::set_rows(at_once, texts);
+    QCOMPARE(tk::list_rows(at_once), once);
 }
 
 void ControlsTest::refilled_list_data() {
@@ -267,6 +280,73 @@ void ControlsTest::refilled_list() {
     auto* plain = tk::list(&window, QStringLiteral("Plain"), {0, 0, 900, 900});
     tk::set_rows(plain, names, 1, 2, 4);
     QCOMPARE(tk::list_rows(plain), (QStringList{QStringLiteral("  x"), QStringLiteral("    y")}));
+}
+
+void ControlsTest::text_list_is_a_list_box_data() {
+    QTest::addColumn<bool>("sorted");
+    QTest::addColumn<bool>("extended");
+    QTest::addColumn<QStringList>("rows");
+    const QStringList logins = test::strings(
+        {"zoe", "lst", " Guest", "Bob", "bob", "anna", "a\x1b[2Jb", "lst_cmpt", "Zed", "marc"});
+    QTest::newRow("sorted, one row selectable") << true << false << logins;
+    QTest::newRow("sorted, many alike") << true << false << many_alike();
+    QTest::newRow("in the order given, several selectable") << false << true << logins;
+}
+
+// A TextList holds the rows a list box of the same options holds, in the same
+// order, looks the same, selects the same rows for the same clicks, and is
+// emptied of its selection by a refill.
+void ControlsTest::text_list_is_a_list_box() {
+    QFETCH(bool, sorted);
+    QFETCH(bool, extended);
+    QFETCH(QStringList, rows);
+    const tk::list_options o{.sorted = sorted, .extended_selection = extended};
+    const tk::twips_rect place{120, 240, 2295, 3765};
+    QWidget box_window, text_window;
+    for (QWidget* w : {&box_window, &text_window})
+        w->resize(400, 320);
+    auto* box = tk::list(&box_window, QStringLiteral("List"), place, o);
+    auto* text = tk::text_list(&text_window, QStringLiteral("List"), place, o);
+    const auto same = [&] {
+        QCOMPARE(tk::list_rows(text), tk::list_rows(box));
+        QCOMPARE(text->count(), box->count());
+        for (int k = 0; k < box->count(); ++k)
+            QVERIFY2(text->row_selected(k) == box->item(k)->isSelected(),
+                     qPrintable(box->item(k)->text()));
+        QCOMPARE(text->current_row(), box->currentRow());
+        QCOMPARE(text_window.grab().toImage(), box_window.grab().toImage());
+    };
+    // A design row, the rows sorted in with it at once, then one more.
+    const QString design = QStringLiteral("lst_cmpt"), later = QStringLiteral("B middle");
+    tk::add_row(box, design);
+    tk::add_row(text, design);
+    tk::set_rows(box, tk::list_rows(box) + rows);
+    tk::set_rows(text, tk::list_rows(text) + rows);
+    tk::add_row(box, later);
+    tk::add_row(text, later);
+    same();
+    QCOMPARE(tk::list_rows(text).size(), rows.size() + 2);
+
+    // A click on one row, then a shift-click on another.
+    const auto click = [](QListView* l, int row, Qt::KeyboardModifiers keys) {
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, keys,
+                          l->visualRect(l->model()->index(row, 0)).center());
+    };
+    for (QListView* l : std::initializer_list<QListView*>{box, text}) {
+        click(l, 2, {});
+        click(l, 5, Qt::ShiftModifier);
+    }
+    QVERIFY(text->row_selected(5));
+    QCOMPARE(text->row_selected(3), extended);
+    same();
+
+    // Refilled: the new rows only, nothing selected, no current row.
+    rows.removeAt(1);
+    tk::set_rows(box, rows);
+    tk::set_rows(text, rows);
+    same();
+    QCOMPARE(text->current_row(), -1);
+    QVERIFY(!text->row_selected(0));
 }
 
 QTEST_MAIN(ControlsTest)
