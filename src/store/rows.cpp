@@ -194,11 +194,196 @@ struct sqlite_rows final : rows::impl {
     QList<QByteArray> bound_;
 };
 
+PGconn* postgres_handle(const connection& c) {
+    const QSqlDatabase db = c.database();
+    if (db.driverName() != postgres_provider)
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    // PGconn is libpq's name for struct pg_conn.
+    if (!h.isValid() ||
+        (std::strcmp(h.typeName(), "PGconn*") != 0 && std::strcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
+}
+
+// Straight through libpq on the driver's own connection: each run sends the
+// statement and its bound values together, one round trip, where Qt's driver
+// prepares a named statement, executes it and deallocates it, three. Values go
+// apart from the statement's text, as texts with their lengths (so a text is
+// never cut short at a NUL: the server refuses it instead); rows come one at a
+// time, as Qt's driver reads them forward.
+struct pg_rows final : rows::impl {
+    pg_rows(connection& c, PGconn* conn, const QString& statement)
+        : c_(c), conn_(conn), statement_(statement), sql_(numbered(statement).toUtf8()) {}
+    ~pg_rows() override { drain(); }
+
+    // libpq numbers its parameters $1, $2…: each `?` outside quotes is one.
+    static QString numbered(const QString& statement) {
+        QString out;
+        int k = 0;
+        QChar quote;
+        for (const QChar ch : statement) {
+            if (quote.isNull() && (ch == u'\'' || ch == u'"'))
+                quote = ch;
+            else if (ch == quote)
+                quote = QChar();
+            out += ch == u'?' && quote.isNull() ? QStringLiteral("$%1").arg(++k) : QString(ch);
+        }
+        return out;
+    }
+
+    [[noreturn]] void fail(const PGresult* r) {
+        const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        const QString message =
+            QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn_)).trimmed();
+        const bool no_table = state && std::strcmp(state, "42P01") == 0;
+        PQclear(row_);
+        row_ = nullptr;
+        drain();
+        // A missing table: Qt's own preparation fails the same way and says
+        // what the database lacks.
+        if (no_table)
+            c_.prepare(statement_);
+        c_.fail(message.isEmpty() ? QStringLiteral("the statement failed") : message);
+    }
+
+    void run(const QStringList& values) override {
+        drain();
+        bound_.clear();
+        for (const QString& v : values)
+            bound_.append(v.toUtf8());
+        std::vector<const char*> data;
+        std::vector<int> lengths, formats;
+        std::vector<Oid> types;
+        for (const QByteArray& b : bound_) {
+            data.push_back(b.constData());
+            lengths.push_back(static_cast<int>(b.size()));
+            formats.push_back(1); // a text's bytes, as they are
+            types.push_back(25);  // text
+        }
+        count_statement();
+        if (!PQsendQueryParams(conn_, sql_.constData(), static_cast<int>(bound_.size()),
+                               types.data(), data.data(), lengths.data(), formats.data(), 0))
+            fail(nullptr);
+        PQsetSingleRowMode(conn_);
+        pending_ = true;
+        first_ = take();
+        for (qsizetype k = 0; k < names_.size(); ++k)
+            at_[k] = row_ ? PQfnumber(row_, names_.at(k).constData()) : -1;
+    }
+
+    // The next result: a row (kept in row_), or the end (false).
+    bool take() {
+        PQclear(row_);
+        row_ = pending_ ? PQgetResult(conn_) : nullptr;
+        if (!row_) {
+            pending_ = false;
+            return false;
+        }
+        switch (PQresultStatus(row_)) {
+        case PGRES_SINGLE_TUPLE:
+            return true;
+        case PGRES_TUPLES_OK:
+        case PGRES_COMMAND_OK:
+            // The end: its result still names the columns.
+            while (PGresult* more = PQgetResult(conn_)) {
+                if (PQresultStatus(more) != PGRES_TUPLES_OK &&
+                    PQresultStatus(more) != PGRES_COMMAND_OK) {
+                    PQclear(row_);
+                    row_ = more;
+                    fail(row_);
+                }
+                PQclear(more);
+            }
+            pending_ = false;
+            return false;
+        default:
+            fail(row_);
+        }
+    }
+
+    bool next() override {
+        if (first_) {
+            first_ = false;
+            return true;
+        }
+        return pending_ && take();
+    }
+
+    void drain() {
+        first_ = false;
+        while (pending_) {
+            PGresult* r = PQgetResult(conn_);
+            if (!r)
+                pending_ = false;
+            PQclear(r);
+        }
+    }
+
+    int column(const char* name) const override {
+        names_.append(QByteArray(name));
+        at_.append(row_ ? PQfnumber(row_, name) : -1);
+        return static_cast<int>(names_.size() - 1);
+    }
+
+    const char* raw(int column, int& length) const {
+        const int c = column < 0 ? -1 : at_.at(column);
+        if (c < 0 || !row_ || PQntuples(row_) < 1 || PQgetisnull(row_, 0, c))
+            return nullptr;
+        length = PQgetlength(row_, 0, c);
+        return PQgetvalue(row_, 0, c);
+    }
+
+    QString text(int column) const override {
+        int n = 0;
+        const char* p = raw(column, n);
+        if (!p)
+            return QString();
+        // fromUtf8 would drop a leading U+FEFF: "\uFEFFadmin" is not "admin".
+        if (n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+            return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
+                .decode(QByteArrayView(p, n));
+        return QString::fromUtf8(p, n);
+    }
+
+    // As Qt's driver gives each kind of value the loads read.
+    QVariant value(int column) const override {
+        int n = 0;
+        const char* p = raw(column, n);
+        if (!p)
+            return QVariant();
+        switch (PQftype(row_, at_.at(column))) {
+        case 16: // boolean
+            return QVariant(p[0] == 't');
+        case 20: // bigint
+            return QVariant(QByteArray(p, n).toLongLong());
+        case 21: // smallint
+        case 23: // integer
+            return QVariant(QByteArray(p, n).toInt());
+        default:
+            return QVariant(text(column));
+        }
+    }
+
+    connection& c_;
+    PGconn* conn_;
+    QString statement_;
+    QByteArray sql_;
+    QList<QByteArray> bound_;
+    PGresult* row_ = nullptr;
+    bool pending_ = false; // results of the last run still to be read
+    bool first_ = false;   // row_ holds the first row, not yet moved to
+    mutable QList<QByteArray> names_;
+    mutable QList<int> at_;
+};
+
 } // namespace
 
 rows::rows(connection& c, const QString& statement) {
     if (sqlite3* db = sqlite_handle(c))
         d_ = std::make_unique<sqlite_rows>(c, db, statement);
+    else if (PGconn* pg = postgres_handle(c))
+        d_ = std::make_unique<pg_rows>(c, pg, statement);
     else
         d_ = std::make_unique<qt_rows>(c, statement);
 }

@@ -13,9 +13,11 @@ namespace store {
 // The rows of one statement on a connection, read forward in delivery order,
 // columns found by name. On SQLite they are read through the driver's own
 // handle with the C API, text straight from UTF-8 (Qt's driver reads every text
-// as UTF-16 and wraps each value); on other engines through Qt Sql. Either way a
-// failure goes to the failure handler, and every value reads as Qt's driver
-// gives it.
+// as UTF-16 and wraps each value); on PostgreSQL through libpq on the driver's
+// own connection, one round trip a run (Qt's driver makes three: PREPARE,
+// EXECUTE, DEALLOCATE); on other engines through Qt Sql. Either way values are
+// bound apart from the statement's text, a failure goes to the failure handler,
+// and every value reads as Qt's driver gives it.
 class rows {
 public:
     rows(connection& c, const QString& statement);
