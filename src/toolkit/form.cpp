@@ -36,6 +36,22 @@ protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
+// The newest shown window of the program other than `going`.
+QWidget* newest_shown_besides(const QWidget* going) {
+    for (qsizetype i = stack().size() - 1; i >= 0; --i) {
+        QWidget* w = stack().at(i)->widget();
+        if (w && w != going && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+// Every hide of a loaded window: the keyboard it holds stays with the program.
+void hide_window(QWidget* w) {
+    pass_keyboard(w, newest_shown_besides(w));
+    w->hide();
+}
+
 } // namespace
 
 Form::Form(QString name, QString caption, int width, int height, window_kind kind)
@@ -95,7 +111,7 @@ void Form::unload() {
     stack().removeAll(this);
     QWidget* w = widget_.data();
     widget_ = nullptr;
-    w->hide();
+    hide_window(w);
     // The widget goes at once, unless the unload comes from inside one of the
     // form's own handlers: then as soon as that handler has returned.
     input::destroy_unloaded(w);
@@ -176,13 +192,13 @@ void Form::set_visible(bool visible) {
         if (kind_ == window_kind::tool)
             keep_off_taskbar(widget_);
     } else if (!visible && widget_->isVisible())
-        widget_->hide();
+        hide_window(widget_);
 }
 
 void Form::show_modal() {
     load();
     if (widget_->isVisible())
-        widget_->hide();
+        hide_window(widget_);
     widget_->setWindowModality(Qt::ApplicationModal);
     set_visible(true);
     // Shown anew for the modality: the keyboard comes back to it.

@@ -159,6 +159,9 @@ public:
             return true;
         if (t == QEvent::Shortcut)
             return run_shortcut(o, e);
+        // A press reaches its window first, once, before any of its widgets.
+        if (t == QEvent::MouseButtonPress && o->isWindowType())
+            keyboard_to_pressed(static_cast<QWindow*>(o), static_cast<QInputEvent*>(e));
         if (o->isWidgetType() && st().handling.isEmpty()) {
             st().direct = true;
             post_direct_clear();
@@ -167,6 +170,17 @@ public:
     }
 
 private:
+    // Qt activates a window on a press only where the window manager manages
+    // it: a window that bypasses the manager would leave the keyboard with the
+    // program that took it last, and what the person then types would go there.
+    // Asked at every press, not only while Qt thinks another window active: Qt
+    // hears of a lost keyboard only a moment after the X server tells it.
+    static void keyboard_to_pressed(QWindow* pressed, const QInputEvent* e) {
+        QWidget* top = QWidget::find(pressed->winId());
+        if (top && (top->windowFlags() & Qt::X11BypassWindowManagerHint))
+            give_keyboard(top, static_cast<quint32>(e->timestamp()));
+    }
+
     // A shortcut runs its handler outside its window's event: it is tracked here.
     static bool run_shortcut(QObject* o, QEvent* e) {
         auto* parent = qobject_cast<QWidget*>(o->parent());

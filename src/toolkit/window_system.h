@@ -33,8 +33,17 @@ void keep_off_taskbar(QWidget* window);
 bool tool_windows_bypass_manager();
 
 // Gives a shown window the keyboard. A window that bypasses the manager takes
-// it from the X server directly, at once, whatever time Qt last heard of.
-void give_keyboard(QWidget* window);
+// it from the X server directly: as of `time`, the window system's stamp of the
+// press that asks for it, so that a later change of focus elsewhere still wins;
+// without one (0), at once, whatever time Qt last heard of.
+void give_keyboard(QWidget* window, quint32 time = 0);
+
+// Before a window that bypasses the manager is hidden: when it has the keyboard,
+// the keyboard goes to `next`, another such window (else nothing is done). A
+// window hidden with the keyboard leaves it to the desktop, and the window
+// manager then hands it, in its own time, to the window it activated last (maybe
+// another program's), even after the program has given it to its next window.
+void pass_keyboard(QWidget* going, QWidget* next);
 
 // The time now on the clock that stamps the window system's input events, where
 // there is one (the X server's time); input stamped up to it happened before now.

@@ -13,9 +13,12 @@ bool tool_windows_bypass_manager() {
     return false;
 }
 
-void give_keyboard(QWidget* window) {
+void give_keyboard(QWidget* window, quint32) {
     window->activateWindow();
 }
+
+// Elsewhere the window manager knows every window and picks the next itself.
+void pass_keyboard(QWidget*, QWidget*) {}
 
 std::optional<quint32> input_clock_now() {
     return std::nullopt;

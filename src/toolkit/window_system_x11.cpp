@@ -73,18 +73,36 @@ bool tool_windows_bypass_manager() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-void give_keyboard(QWidget* window) {
+void give_keyboard(QWidget* window, quint32 time) {
     xcb_connection_t* c = x11_connection();
     if (!c || !(window->windowFlags() & Qt::X11BypassWindowManagerHint)) {
         window->activateWindow();
         return;
     }
-    // No manager is asked: the server gives the keyboard at once. The current
-    // time, not the last one Qt heard of, which may come before the manager's
-    // own latest change of focus and have the request ignored.
+    // No manager is asked: the server gives the keyboard at once. Without a
+    // press, the current time, not the last one Qt heard of, which may come
+    // before the manager's own latest change of focus and have the request
+    // ignored.
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window->winId()),
-                        XCB_CURRENT_TIME);
+                        time != 0 ? time : XCB_CURRENT_TIME);
     xcb_flush(c);
+}
+
+void pass_keyboard(QWidget* going, QWidget* next) {
+    xcb_connection_t* c = x11_connection();
+    const auto bypasses = [](const QWidget* w) {
+        return w && (w->windowFlags() & Qt::X11BypassWindowManagerHint);
+    };
+    if (!c || !bypasses(going) || !bypasses(next))
+        return;
+    // The server's word, not Qt's, which hears of a lost keyboard a moment late:
+    // the keyboard is not taken back from a program the person went to.
+    xcb_get_input_focus_reply_t* focus =
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool holds = focus && focus->focus == static_cast<xcb_window_t>(going->winId());
+    free(focus);
+    if (holds)
+        give_keyboard(next);
 }
 
 std::optional<quint32> input_clock_now() {

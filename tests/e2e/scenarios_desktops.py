@@ -1,13 +1,17 @@
 """What every desktop must show alike: the panels sliding in from the right
 edge and out again, a dialog of each placement at its place, each window
 without a frame or a task-bar entry and transient for the toolbar, the keyboard
-where a person types next, and presses that count with the pointer held still.
+where a person types next, and back in a window of the program at a click once
+another program has had it, and presses that count with the pointer held still.
 Run on each desktop of the suite."""
 
+import os
 import re
+import time
 
 from app import check
 from desktop import Failure, poll
+from places import px
 from scenarios_shell import PANEL_OF
 
 
@@ -154,4 +158,100 @@ def change_password_slides_up(ctx):
     p.exit()
 
 
-CORE = [panels_slide_in_and_out, new_user_through_the_keyboard, change_password_slides_up]
+class KeyboardWindow:
+    """An ordinary window of another program over the right of the screen, where
+    the panels stand, that counts the keys typed into it (xev)."""
+
+    def __init__(self, ctx):
+        self.ctx = ctx
+        d = ctx.desktop
+        self.log = os.path.join(d.log_dir, "another-program.log")
+        self.proc = d.spawn(["xev", "-name", "another program", "-event", "keyboard",
+                             "-geometry", "%dx%d+%d+40" % (d.width // 2, d.height - 80,
+                                                           d.width // 2 - 20)],
+                            "another-program.log")
+        self.wid = int(poll("another program's window", lambda: d.out(
+            ["xdotool", "search", "--onlyvisible", "--name", "^another program$"]).split(),
+            timeout=15)[0])
+        # The desktop gives a new window the keyboard, in its own time: asked to
+        # activate it before then, it might do so again later, after the click
+        # that takes the keyboard back.
+        poll("the keyboard in another program's new window", lambda: d.focused() == self.wid,
+             timeout=10)
+        self.seen = self.keys()
+
+    def keys(self):
+        with open(self.log, errors="replace") as f:
+            return f.read().count("KeyPress event")
+
+    def take_keyboard(self):
+        """The window is activated as a person would click it, and a key typed to
+        whatever has the keyboard reaches it: it has the keyboard now. Nothing
+        typed since the last time reached it (keys arrive in order)."""
+        d = self.ctx.desktop
+        # Only while the program has the keyboard: the manager may take a request
+        # for the window it calls active already some time later.
+        if d.focused() != self.wid:
+            d.activate(self.wid)
+        poll("the keyboard in another program", lambda: d.focused() == self.wid, timeout=5)
+        d.type("q")
+        poll("the key in another program", lambda: self.keys() > self.seen, timeout=5)
+        check(self.keys() == self.seen + 1,
+              "another program got %d keys typed for the program" % (self.keys() - self.seen - 1))
+        self.seen = self.keys()
+        # A person's pace: Qt deactivates a window only 100 ms after the X server
+        # says it lost the keyboard, and a click landing in between loses its
+        # release to that deactivation (a button then does not fire).
+        time.sleep(0.5)
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(timeout=10)
+
+
+def typing_after_another_program(ctx):
+    """Once another program has had the keyboard, a click in a panel or a dialog
+    brings it back: on the panel's background the keys go to the box that had
+    them, in a box to that box, and the other program gets none of them."""
+    ctx.db.create()
+    p = ctx.program()
+    p.open_panel("Login", "Login")
+    expect_focus(ctx, p, "Login")
+    other = KeyboardWindow(ctx)
+    try:
+        other.take_keyboard()
+        x, y = p.origin("Login")
+        ctx.desktop.click(x + px(60, ctx.screen.dpi), y + px(60, ctx.screen.dpi))
+        expect_focus(ctx, p, "Login")
+        ctx.desktop.type("erin")
+        other.take_keyboard()
+        p.press("Login", "txt_pwd")
+        expect_focus(ctx, p, "Login")
+        ctx.desktop.type("pw-erin")
+        other.take_keyboard()
+        p.press("Login", "New User")
+        p.expect_at("Confirm", ("Login",))
+        expect_focus(ctx, p, "Confirm")
+        other.take_keyboard()
+        p.press("Confirm", "Text1")
+        expect_focus(ctx, p, "Confirm")
+        ctx.desktop.type("pw-erin")
+        other.take_keyboard()
+        p.press("Confirm", "Ok")
+        p.wait_windows("Base", "Login")
+        # The dialog gone, the keyboard is back on the panel, not on the window
+        # the desktop activated last.
+        expect_focus(ctx, p, "Login")
+        check("erin".ljust(50) in ctx.db.accounts(),
+              "New User typed after clicks back from another program stored %s"
+              % sorted(a.rstrip() for a in ctx.db.accounts()))
+    finally:
+        # It may cover the toolbar, and later scenarios type into the panels: it
+        # must not hold the keyboard there.
+        other.close()
+    p.exit()
+
+
+CORE = [panels_slide_in_and_out, new_user_through_the_keyboard, change_password_slides_up,
+        typing_after_another_program]
