@@ -12,13 +12,11 @@
 int main(int argc, char* argv[]) {
     tk::report_file_size_limit();
     // Without a display QApplication would abort with Qt's own words.
-    QString problem = tk::use_x11_under_wayland();
-    if (problem.isEmpty()) {
-        if (const tk::result session = tk::check_graphical_session(); !session.ok)
-            problem = session.error;
-    }
-    if (!problem.isEmpty()) {
-        std::fprintf(stderr, "dockel: %s\n", problem.toLocal8Bit().constData());
+    tk::result session = tk::use_x11_under_wayland();
+    if (session.ok)
+        session = tk::check_graphical_session();
+    if (!session.ok) {
+        std::fprintf(stderr, "dockel: %s\n", session.error.toLocal8Bit().constData());
         return 1;
     }
     QApplication app(argc, argv);

@@ -52,8 +52,8 @@ std::optional<quint32> input_clock_now();
 // Wayland does not let a program place its windows: on a Wayland session with an
 // X display (XWayland) the program runs itself on X11, Qt's xcb platform, even
 // where Qt's Wayland plugin is installed. With Wayland alone, it says why it
-// cannot run; else an empty string. Asked before the application object exists.
-QString use_x11_under_wayland();
+// cannot run. Asked before the application object exists.
+result use_x11_under_wayland();
 
 // Whether the program can show its windows here, else why not: on X11 (the
 // platform unless QT_QPA_PLATFORM names another) an X display must answer.

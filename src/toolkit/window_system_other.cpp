@@ -24,8 +24,8 @@ std::optional<quint32> input_clock_now() {
     return std::nullopt;
 }
 
-QString use_x11_under_wayland() {
-    return QString();
+result use_x11_under_wayland() {
+    return result::done();
 }
 
 // Without xcb the platform plugin reports its own failures.

@@ -149,18 +149,19 @@ void keep_off_taskbar(QWidget* window) {
     xcb_flush(c);
 }
 
-QString use_x11_under_wayland() {
+result use_x11_under_wayland() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM").split(';').first().trimmed();
     const bool wayland = platform.startsWith("wayland") ||
                          (platform.isEmpty() && (!qgetenv("WAYLAND_DISPLAY").isEmpty() ||
                                                  qgetenv("XDG_SESSION_TYPE") == "wayland"));
     if (!wayland)
-        return QString();
+        return result::done();
     if (qgetenv("DISPLAY").isEmpty())
-        return QStringLiteral("this program places its windows itself, which Wayland does not "
-                              "allow: it needs XWayland, and DISPLAY is not set");
+        return result::failed(
+            QStringLiteral("this program places its windows itself, which Wayland does not "
+                           "allow: it needs XWayland, and DISPLAY is not set"));
     qputenv("QT_QPA_PLATFORM", "xcb");
-    return QString();
+    return result::done();
 }
 
 result check_graphical_session() {
