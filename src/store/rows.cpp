@@ -1,5 +1,7 @@
 #include "store/rows.h"
 
+#include "store/pg_api.h"
+
 #include "toolkit/failure.h"
 
 #include <QSqlDriver>
@@ -9,7 +11,6 @@
 #include <QSqlResult>
 #include <QStringDecoder>
 
-#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstring>
@@ -39,14 +40,15 @@ QString column_text(const QSqlQuery& q, int column) {
                          std::strcmp(h.typeName(), "PGresult*") != 0))
         return v.toString();
     const PGresult* r = *static_cast<PGresult* const*>(h.constData());
-    if (!r)
+    const pq::api* pq_ = pq::functions();
+    if (!r || !pq_)
         return v.toString();
     // Read forward, the driver holds one row at a time (libpq's single-row mode).
-    const int row = q.isForwardOnly() && PQntuples(r) == 1 ? 0 : q.at();
-    if (row < 0 || row >= PQntuples(r) || column >= PQnfields(r))
+    const int row = q.isForwardOnly() && pq_->ntuples(r) == 1 ? 0 : q.at();
+    if (row < 0 || row >= pq_->ntuples(r) || column >= pq_->nfields(r))
         return v.toString();
-    const char* p = PQgetvalue(r, row, column);
-    const int n = PQgetlength(r, row, column);
+    const char* p = pq_->getvalue(r, row, column);
+    const int n = pq_->getlength(r, row, column);
     if (n < 3 || std::memcmp(p, "\xEF\xBB\xBF", 3) != 0)
         return v.toString();
     return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
@@ -196,7 +198,7 @@ struct sqlite_rows final : rows::impl {
 
 PGconn* postgres_handle(const connection& c) {
     const QSqlDatabase db = c.database();
-    if (db.driverName() != postgres_provider)
+    if (db.driverName() != postgres_provider || !pq::functions())
         return nullptr;
     const QVariant h = db.driver()->handle();
     // PGconn is libpq's name for struct pg_conn.
@@ -233,11 +235,12 @@ struct pg_rows final : rows::impl {
     }
 
     [[noreturn]] void fail(const PGresult* r) {
-        const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        const char* state = r ? pq_->result_error_field(r, PG_DIAG_SQLSTATE) : nullptr;
         const QString message =
-            QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn_)).trimmed();
+            QString::fromUtf8(r ? pq_->result_error_message(r) : pq_->error_message(conn_))
+                .trimmed();
         const bool no_table = state && std::strcmp(state, "42P01") == 0;
-        PQclear(row_);
+        pq_->clear(row_);
         row_ = nullptr;
         drain();
         // A missing table: Qt's own preparation fails the same way and says
@@ -262,38 +265,38 @@ struct pg_rows final : rows::impl {
             types.push_back(25);  // text
         }
         count_statement();
-        if (!PQsendQueryParams(conn_, sql_.constData(), static_cast<int>(bound_.size()),
-                               types.data(), data.data(), lengths.data(), formats.data(), 0))
+        if (!pq_->send_query_params(conn_, sql_.constData(), static_cast<int>(bound_.size()),
+                                    types.data(), data.data(), lengths.data(), formats.data(), 0))
             fail(nullptr);
-        PQsetSingleRowMode(conn_);
+        pq_->set_single_row_mode(conn_);
         pending_ = true;
         first_ = take();
         for (qsizetype k = 0; k < names_.size(); ++k)
-            at_[k] = row_ ? PQfnumber(row_, names_.at(k).constData()) : -1;
+            at_[k] = row_ ? pq_->fnumber(row_, names_.at(k).constData()) : -1;
     }
 
     // The next result: a row (kept in row_), or the end (false).
     bool take() {
-        PQclear(row_);
-        row_ = pending_ ? PQgetResult(conn_) : nullptr;
+        pq_->clear(row_);
+        row_ = pending_ ? pq_->get_result(conn_) : nullptr;
         if (!row_) {
             pending_ = false;
             return false;
         }
-        switch (PQresultStatus(row_)) {
+        switch (pq_->result_status(row_)) {
         case PGRES_SINGLE_TUPLE:
             return true;
         case PGRES_TUPLES_OK:
         case PGRES_COMMAND_OK:
             // The end: its result still names the columns.
-            while (PGresult* more = PQgetResult(conn_)) {
-                if (PQresultStatus(more) != PGRES_TUPLES_OK &&
-                    PQresultStatus(more) != PGRES_COMMAND_OK) {
-                    PQclear(row_);
+            while (PGresult* more = pq_->get_result(conn_)) {
+                if (pq_->result_status(more) != PGRES_TUPLES_OK &&
+                    pq_->result_status(more) != PGRES_COMMAND_OK) {
+                    pq_->clear(row_);
                     row_ = more;
                     fail(row_);
                 }
-                PQclear(more);
+                pq_->clear(more);
             }
             pending_ = false;
             return false;
@@ -313,25 +316,25 @@ struct pg_rows final : rows::impl {
     void drain() {
         first_ = false;
         while (pending_) {
-            PGresult* r = PQgetResult(conn_);
+            PGresult* r = pq_->get_result(conn_);
             if (!r)
                 pending_ = false;
-            PQclear(r);
+            pq_->clear(r);
         }
     }
 
     int column(const char* name) const override {
         names_.append(QByteArray(name));
-        at_.append(row_ ? PQfnumber(row_, name) : -1);
+        at_.append(row_ ? pq_->fnumber(row_, name) : -1);
         return static_cast<int>(names_.size() - 1);
     }
 
     const char* raw(int column, int& length) const {
         const int c = column < 0 ? -1 : at_.at(column);
-        if (c < 0 || !row_ || PQntuples(row_) < 1 || PQgetisnull(row_, 0, c))
+        if (c < 0 || !row_ || pq_->ntuples(row_) < 1 || pq_->getisnull(row_, 0, c))
             return nullptr;
-        length = PQgetlength(row_, 0, c);
-        return PQgetvalue(row_, 0, c);
+        length = pq_->getlength(row_, 0, c);
+        return pq_->getvalue(row_, 0, c);
     }
 
     QString text(int column) const override {
@@ -352,7 +355,7 @@ struct pg_rows final : rows::impl {
         const char* p = raw(column, n);
         if (!p)
             return QVariant();
-        switch (PQftype(row_, at_.at(column))) {
+        switch (pq_->ftype(row_, at_.at(column))) {
         case 16: // boolean
             return QVariant(p[0] == 't');
         case 20: // bigint
@@ -365,6 +368,7 @@ struct pg_rows final : rows::impl {
         }
     }
 
+    const pq::api* pq_ = pq::functions(); // there: postgres_handle asked for them
     connection& c_;
     PGconn* conn_;
     QString statement_;
