@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
         view->setResizeMode(QListView::Adjust);
         view->setUniformItemSizes(true);
         view->setLayoutMode(QListView::Batched);
+        view->setBatchSize(1000); // as the panel's list lays out
         view->setGridSize(lst->gridSize());
         EntriesModel model;
         view->setModel(&model);
