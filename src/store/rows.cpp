@@ -217,7 +217,10 @@ PGconn* postgres_handle(const connection& c) {
 struct pg_rows final : rows::impl {
     pg_rows(connection& c, PGconn* conn, const QString& statement)
         : c_(c), conn_(conn), statement_(statement), sql_(numbered(statement).toUtf8()) {}
-    ~pg_rows() override { drain(); }
+    ~pg_rows() override {
+        drain();
+        pq_->clear(row_); // the last result, kept for its column names
+    }
 
     // libpq numbers its parameters $1, $2…: each `?` outside quotes is one.
     static QString numbered(const QString& statement) {
