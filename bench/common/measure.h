@@ -73,6 +73,16 @@ inline double heap_bytes() {
     return static_cast<double>(m.uordblks + m.hblkhd);
 }
 
+// Prints the memory a structure holds per row beside its compact form and the
+// limit of 1.5 times it; whether the limit is met.
+inline bool report_memory(const char* what, const char* unit, const char* compact, double ours,
+                          double best) {
+    const bool ok = ours <= 1.5 * best;
+    std::printf("memory, %s: %.0f %s, %s %.0f %s, ratio %.2f (limit 1.50): %s\n", what, ours, unit,
+                compact, best, unit, ours / best, ok ? "met" : "NOT MET");
+    return ok;
+}
+
 // The exponent k of time ~ n^k between the smallest and the largest size.
 inline double growth(double n0, double t0, double n1, double t1) {
     return std::log(t1 / t0) / std::log(n1 / n0);

@@ -224,11 +224,8 @@ int main(int argc, char** argv) {
     const bool scan_ok = scan.report();
     const bool fill_ok = fill.report();
     bool mem_ok = true;
-    if (mem_n) {
-        mem_ok = mem_ours <= 1.5 * mem_best;
-        std::printf("memory, %ld-entry folder listed: %.0f B/entry, model over the entries %.0f "
-                    "B/entry, ratio %.2f (limit 1.50): %s\n",
-                    mem_n, mem_ours, mem_best, mem_ours / mem_best, mem_ok ? "met" : "NOT MET");
-    }
+    if (mem_n)
+        mem_ok = bench::report_memory((std::to_string(mem_n) + "-entry folder listed").c_str(),
+                                      "B/entry", "model over the entries", mem_ours, mem_best);
     return scan_ok && fill_ok && mem_ok ? 0 : 1;
 }

@@ -231,12 +231,9 @@ bool bench_comptes(const QTemporaryDir& dir) {
     }
     const bool time_ok = s.report();
     bool mem_ok = true;
-    if (mem_n) {
-        mem_ok = mem_ours <= 1.5 * mem_best;
-        std::printf("memory, %ld accounts loaded: %.0f B/row, std::string pairs %.0f B/row, ratio "
-                    "%.2f (limit 1.50): %s\n",
-                    mem_n, mem_ours, mem_best, mem_ours / mem_best, mem_ok ? "met" : "NOT MET");
-    }
+    if (mem_n)
+        mem_ok = bench::report_memory((std::to_string(mem_n) + " accounts loaded").c_str(), "B/row",
+                                      "std::string pairs", mem_ours, mem_best);
     return time_ok && mem_ok;
 }
 
