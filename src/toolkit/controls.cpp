@@ -40,6 +40,11 @@ protected:
     }
 };
 
+// A frame draws its own line, round at the corners, through the middle of its
+// caption, as the layouts expect, rather than below it where the style would
+// draw it across the first controls. It draws itself rather than through a
+// style sheet: a sheet would put every control inside it, and every row of
+// its lists, through the slower style sheet style.
 class Frame : public QGroupBox {
 public:
     using QGroupBox::QGroupBox;
@@ -48,6 +53,70 @@ protected:
     void initStyleOption(QStyleOptionGroupBox* option) const override {
         QGroupBox::initStyleOption(option);
         option->text = visible_text(option->text);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QStyleOptionGroupBox o;
+        initStyleOption(&o);
+        QPainter p(this);
+        const QFontMetrics& fm = o.fontMetrics;
+        // The caption sits 6 pixels in, with 2 pixels of room each side,
+        // over a line half a line below the frame's top.
+        const int top = qRound(fm.height() * 0.5);
+        const QRect caption(8, 0, fm.size(0, o.text + u' ').width(), fm.height());
+        const QRect line(0, top, width(), height() - top);
+        p.save();
+        if (!o.text.isEmpty())
+            p.setClipRegion(QRegion(rect()) - caption.adjusted(-2, 0, 2, 0));
+        draw_line(p, line, palette().color(QPalette::Mid));
+        p.restore();
+        if (o.text.isEmpty())
+            return;
+        // Shown as it is: an "&" in a folder's name underlines nothing.
+        QPalette pal = palette();
+        pal.setColor(QPalette::WindowText, o.textColor);
+        style()->drawItemText(&p, caption, Qt::AlignCenter, pal, isEnabled(), o.text,
+                              QPalette::WindowText);
+    }
+
+    bool event(QEvent* e) override {
+        // Nor does it take the keyboard for the letter after it.
+        if (e->type() == QEvent::Shortcut)
+            return true;
+        return QGroupBox::event(e);
+    }
+
+private:
+    // A line a pixel wide around r, its corners quarter circles of radius 2,
+    // each drawn as two eighths, bottom, right, top and left in turn.
+    static void draw_line(QPainter& p, QRect r, const QColor& c) {
+        constexpr qreal k = 2; // the corners' radius
+        const qreal x = r.x(), y = r.y(), w = r.width(), h = r.height();
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const QPen pen(c, 1, Qt::SolidLine, Qt::SquareCap);
+        const auto edge = [&](QRectF f) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawRect(f);
+        };
+        const auto corner = [&](qreal left, qreal top, int from, int span) {
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(left + 0.5, top + 0.5, 2 * k - 1, 2 * k - 1), from * 16, span * 16);
+        };
+        const qreal right = x + w - 2 * k, bottom = y + h - 2 * k;
+        edge({x + k, y + h - 1, w - 2 * k, 1});
+        corner(x, bottom, -90, -45);
+        corner(right, bottom, -90, 45);
+        edge({x + w - 1, y + k, 1, h - 2 * k});
+        corner(right, y, 45, -45);
+        corner(right, bottom, 315, 45);
+        edge({x + k, y, w - 2 * k, 1});
+        corner(x, y, 135, -45);
+        corner(right, y, 45, 45);
+        edge({x, y + k, 1, h - 2 * k});
+        corner(x, y, 135, 45);
+        corner(x, bottom, 180, 45);
     }
 };
 
@@ -175,15 +244,7 @@ QPlainTextEdit* multi_line_box(QWidget* parent, const QString& name, const QStri
 }
 
 QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, twips_rect r) {
-    auto* f = made(new Frame(caption, parent), name, r);
-    // The frame's line runs through the caption's middle, as the layouts expect,
-    // not below it where the style would draw it across the first controls.
-    f->setStyleSheet(QStringLiteral(
-        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
-        "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"
-        // A frame's sheet would hide its password boxes' own character.
-        "QLineEdit { lineedit-password-character: 42; }"));
-    return f;
+    return made(new Frame(caption, parent), name, r);
 }
 
 QMimeData* ListBox::mimeData(const QList<QListWidgetItem*>& items) const {

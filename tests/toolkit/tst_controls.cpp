@@ -16,6 +16,9 @@ class ControlsTest : public QObject {
 private Q_SLOTS:
     void password_box_shows_stars_data();
     void password_box_shows_stars();
+    void frame_line_runs_through_its_caption_data();
+    void frame_line_runs_through_its_caption();
+    void frame_caption_marks_no_shortcut();
     void sorted_list_reads_in_order_data();
     void sorted_list_reads_in_order();
     void sort_texts_is_the_rows_order_data();
@@ -62,6 +65,59 @@ void ControlsTest::password_box_shows_stars() {
     box->selectAll();
     box->copy();
     QVERIFY(!QGuiApplication::clipboard()->text().contains(QStringLiteral("s3cret")));
+}
+
+void ControlsTest::frame_line_runs_through_its_caption_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("short") << QStringLiteral("FTP") << true;
+    QTest::newRow("words") << QStringLiteral("Search Option") << true;
+    QTest::newRow("odd widths") << QStringLiteral("Informations") << true;
+    QTest::newRow("disabled") << QStringLiteral("Adress Book") << false;
+    QTest::newRow("no caption") << QString() << true;
+    QTest::newRow("longer than the frame")
+        << QStringLiteral("c: [/home/somebody/a folder with a long name/and deeper]") << true;
+}
+
+// A frame looks as the windows were laid out with: a line a pixel wide, round
+// at the corners, through the middle of the caption, which stands 8 pixels in
+// on a gap of its own, as this style sheet draws a group box.
+void ControlsTest::frame_line_runs_through_its_caption() {
+    QFETCH(QString, caption);
+    QFETCH(bool, enabled);
+    QWidget ours, designed;
+    for (QWidget* w : {&ours, &designed})
+        w->resize(300, 120);
+    QGroupBox* frame = tk::frame(&ours, QStringLiteral("Frame1"), caption, {75, 75, 3000, 1500});
+    auto* sheet = new QGroupBox(caption, &designed);
+    sheet->setGeometry(frame->geometry());
+    sheet->setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
+        "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
+    frame->setEnabled(enabled);
+    sheet->setEnabled(enabled);
+    const QImage a = ours.grab().toImage(), b = designed.grab().toImage();
+    QCOMPARE(a, b);
+    // Not a blank picture: the line is there.
+    QVERIFY(a.pixel(frame->geometry().bottomLeft() + QPoint(10, 0)) != a.pixel(2, 2));
+}
+
+// A caption holding an "&" (a folder's name) takes no key: Alt and the letter
+// after it leave the keyboard where it was.
+void ControlsTest::frame_caption_marks_no_shortcut() {
+    QWidget window;
+    QLineEdit* outside = tk::text_box(&window, QStringLiteral("a"), {}, {120, 120, 1455, 285});
+    QGroupBox* frame =
+        tk::frame(&window, QStringLiteral("f"), QStringLiteral("c: [/R&D]"), {120, 600, 2535, 900});
+    QLineEdit* inside = tk::text_box(frame, QStringLiteral("b"), {}, {120, 300, 1455, 285});
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    outside->setFocus();
+    QTest::keyClick(&window, Qt::Key_D, Qt::AltModifier);
+    QVERIFY(outside->hasFocus());
+    QVERIFY(!inside->hasFocus());
+    QCOMPARE(frame->title(), QStringLiteral("c: [/R&D]"));
 }
 
 void ControlsTest::sorted_list_reads_in_order_data() {
