@@ -217,7 +217,7 @@ void Form::activate() {
     if (!widget_ || !widget_->isVisible())
         return;
     // A window that bypasses the manager is raised by no one else.
-    if (widget_->windowFlags() & Qt::X11BypassWindowManagerHint)
+    if (bypasses_manager(widget_))
         widget_->raise();
     give_keyboard(widget_);
     if (std::exchange(focus_given_, true))

@@ -177,7 +177,7 @@ private:
     // hears of a lost keyboard only a moment after the X server tells it.
     static void keyboard_to_pressed(QWindow* pressed, const QInputEvent* e) {
         QWidget* top = QWidget::find(pressed->winId());
-        if (top && (top->windowFlags() & Qt::X11BypassWindowManagerHint))
+        if (bypasses_manager(top))
             give_keyboard(top, static_cast<quint32>(e->timestamp()));
     }
 

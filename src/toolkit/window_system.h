@@ -3,11 +3,10 @@
 #include "toolkit/failure.h"
 
 #include <QString>
+#include <QWidget>
 #include <QtGlobal>
 
 #include <optional>
-
-class QWidget;
 
 namespace tk {
 
@@ -31,6 +30,11 @@ void keep_off_taskbar(QWidget* window);
 // the program puts them under every manager, have no frame and no task-bar
 // entry, and are mapped above the managed windows.
 bool tool_windows_bypass_manager();
+
+// Whether this window is one of them (none is, where tool windows are managed).
+inline bool bypasses_manager(const QWidget* window) {
+    return window && (window->windowFlags() & Qt::X11BypassWindowManagerHint);
+}
 
 // Gives a shown window the keyboard. A window that bypasses the manager takes
 // it from the X server directly: as of `time`, the window system's stamp of the

@@ -75,7 +75,7 @@ bool tool_windows_bypass_manager() {
 
 void give_keyboard(QWidget* window, quint32 time) {
     xcb_connection_t* c = x11_connection();
-    if (!c || !(window->windowFlags() & Qt::X11BypassWindowManagerHint)) {
+    if (!c || !bypasses_manager(window)) {
         window->activateWindow();
         return;
     }
@@ -90,10 +90,7 @@ void give_keyboard(QWidget* window, quint32 time) {
 
 void pass_keyboard(QWidget* going, QWidget* next) {
     xcb_connection_t* c = x11_connection();
-    const auto bypasses = [](const QWidget* w) {
-        return w && (w->windowFlags() & Qt::X11BypassWindowManagerHint);
-    };
-    if (!c || !bypasses(going) || !bypasses(next))
+    if (!c || !bypasses_manager(going) || !bypasses_manager(next))
         return;
     // The server's word, not Qt's, which hears of a lost keyboard a moment late:
     // the keyboard is not taken back from a program the person went to.
@@ -127,7 +124,7 @@ void keep_off_taskbar(QWidget* window) {
     static const xcb_atom_t skip[] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
                                       atom(c, "_NET_WM_STATE_SKIP_PAGER")};
     // A window that bypasses the manager keeps the hint on itself.
-    const bool managed = !(window->windowFlags() & Qt::X11BypassWindowManagerHint);
+    const bool managed = !bypasses_manager(window);
     if (window->isVisible() && managed) {
         // A mapped window's state belongs to the window manager: ask it.
         xcb_client_message_event_t ev{};
