@@ -154,8 +154,10 @@ inline std::vector<long> sizes() {
 }
 
 inline int runs_for(long n) {
-    // Small sizes take a few milliseconds: more runs steady their medians.
-    return n >= 1000000 ? 3 : n >= 100000 ? 7 : n >= 10000 ? 15 : 41;
+    // Small sizes take a few milliseconds: more runs steady their medians. A
+    // million rows take about a second a side, and a run of them can take a
+    // fifth longer than the next on a shared machine: five runs, not three.
+    return n >= 1000000 ? 5 : n >= 100000 ? 7 : n >= 10000 ? 15 : 41;
 }
 
 } // namespace bench

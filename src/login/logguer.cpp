@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace login {
 
 Logguer::Logguer() : tk::Form(QStringLiteral("logguer"), QStringLiteral("Login"), 2775, 7695) {}
@@ -85,7 +87,7 @@ void Logguer::fill_account_list() {
         rows << r.loggin;
     for (const store::acces_rec& r : store::tab_acces.rows())
         rows << r.psd;
-    tk::set_rows(list_, rows);
+    tk::set_rows(list_, std::move(rows));
 }
 
 void Logguer::log() {
