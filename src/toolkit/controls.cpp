@@ -306,8 +306,9 @@ class Row : public QListWidgetItem {
 public:
     // Told from other items by its type, which is quicker to ask than a cast.
     static constexpr int kind = QListWidgetItem::UserType + 15;
-    explicit Row(const QString& text, int index = -1)
-        : QListWidgetItem(nullptr, kind), text_(text), index_(index) {}
+    explicit Row(const QString& text)
+        : QListWidgetItem(nullptr, kind), index_(-1), text_(own(text)) {}
+    explicit Row(int index) : QListWidgetItem(nullptr, kind), index_(index) {}
     QVariant data(int role) const override {
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return shown();
@@ -315,7 +316,7 @@ public:
     }
     void setData(int role, const QVariant& value) override {
         if (role == Qt::DisplayRole || role == Qt::EditRole) {
-            text_ = value.toString();
+            text_ = own(value.toString());
             index_ = -1;
         }
         // The views are told through the item's own change of data.
@@ -331,11 +332,16 @@ private:
             if (const auto* box = qobject_cast<const ListBox*>(listWidget()))
                 if (const ListBox::source* s = box->rows_source(); s && index_ < s->texts.size())
                     return s->row(index_);
-        return text_;
+        return text_ ? *text_ : QString();
+    }
+    // A row of a fill holds no text of its own, so a long list takes less
+    // memory: the text of a row added alone is kept apart.
+    static std::unique_ptr<const QString> own(const QString& text) {
+        return text.isNull() ? nullptr : std::make_unique<const QString>(text);
     }
 
-    QString text_;
     int index_; // the row of the list's texts it shows, or -1: it shows text_
+    std::unique_ptr<const QString> text_;
 };
 
 } // namespace
@@ -389,7 +395,7 @@ void set_rows(QListWidget* l, QStringList texts, int split, int indent_before, i
         while (l->count() > count)
             delete l->takeItem(l->count() - 1);
         for (int k = l->count(); k < count; ++k)
-            l->addItem(box ? new Row(QString(), k) : new Row(s->row(k)));
+            l->addItem(box ? new Row(k) : new Row(s->row(k)));
     }
     if (box)
         box->filled_ = count;
