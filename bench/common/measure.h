@@ -155,9 +155,10 @@ inline std::vector<long> sizes() {
 
 inline int runs_for(long n) {
     // Small sizes take a few milliseconds: more runs steady their medians. A
-    // million rows take about a second a side, and a run of them can take a
-    // fifth longer than the next on a shared machine: five runs, not three.
-    return n >= 1000000 ? 5 : n >= 100000 ? 7 : n >= 10000 ? 15 : 41;
+    // million rows take about a second a side, and on a shared machine a run
+    // of them can take half as long again as the next (the memory they fill
+    // is handed back and faulted in anew): seven runs, as for 100k.
+    return n >= 100000 ? 7 : n >= 10000 ? 15 : 41;
 }
 
 } // namespace bench
