@@ -26,9 +26,27 @@ struct rows::impl {
     virtual QVariant value(int column) const = 0;
 };
 
+namespace {
+
+// Whether stored UTF-8 text begins with U+FEFF, which QString::fromUtf8 drops
+// as a byte-order mark: "\uFEFFadmin" is not "admin".
+bool starts_with_mark(const char* p, qsizetype n) {
+    return n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0;
+}
+
+// Stored UTF-8 text as it is, a leading U+FEFF included.
+QString stored_text(const char* p, qsizetype n) {
+    if (starts_with_mark(p, n))
+        return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
+            .decode(QByteArrayView(p, n));
+    return QString::fromUtf8(p, n);
+}
+
+} // namespace
+
 // Qt's PostgreSQL driver decodes text with QString::fromUtf8, which drops a
-// leading U+FEFF: "\uFEFFadmin" would read as "admin". Such a value is decoded
-// again here from the driver's own result.
+// leading U+FEFF. Such a value is decoded again here from the driver's own
+// result.
 QString column_text(const QSqlQuery& q, int column) {
     const QVariant v = q.value(column);
     if (column < 0 || v.isNull() || v.typeId() != QMetaType::QString || !q.driver() ||
@@ -49,10 +67,7 @@ QString column_text(const QSqlQuery& q, int column) {
         return v.toString();
     const char* p = pq_->getvalue(r, row, column);
     const int n = pq_->getlength(r, row, column);
-    if (n < 3 || std::memcmp(p, "\xEF\xBB\xBF", 3) != 0)
-        return v.toString();
-    return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
-        .decode(QByteArrayView(p, n));
+    return starts_with_mark(p, n) ? stored_text(p, n) : v.toString();
 }
 
 namespace {
@@ -161,12 +176,7 @@ struct sqlite_rows final : rows::impl {
         if (sqlite3_column_type(st_, column) != SQLITE_TEXT)
             return value(column).toString(); // numbers written as Qt writes them
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, column));
-        const int n = sqlite3_column_bytes(st_, column);
-        // fromUtf8 would drop a leading U+FEFF: "\uFEFFadmin" is not "admin".
-        if (n >= 3 && std::memcmp(p, "\xef\xbb\xbf", 3) == 0)
-            return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
-                .decode(QByteArrayView(p, n));
-        return QString::fromUtf8(p, n);
+        return stored_text(p, sqlite3_column_bytes(st_, column));
     }
 
     // As Qt's driver gives each kind of value.
@@ -343,13 +353,7 @@ struct pg_rows final : rows::impl {
     QString text(int column) const override {
         int n = 0;
         const char* p = raw(column, n);
-        if (!p)
-            return QString();
-        // fromUtf8 would drop a leading U+FEFF: "\uFEFFadmin" is not "admin".
-        if (n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
-            return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
-                .decode(QByteArrayView(p, n));
-        return QString::fromUtf8(p, n);
+        return p ? stored_text(p, n) : QString();
     }
 
     // As Qt's driver gives each kind of value the loads read.
